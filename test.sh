@@ -56,6 +56,9 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i
   fi
+  # One Wine server for all the test programs instead of one start per program; ended below.
+  /usr/lib/wine/wineserver -p
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
   run_suite build-windows --toolchain cmake/mingw-w64-x86_64.cmake
   echo "== Linux and Windows programs side by side"
   started=$SECONDS

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/dynlib/loader.h"
-#include "platform/wintext/wide_text.h"
+#include "platform/folders/windows_text.h"
 
 namespace dynlib {
 
@@ -11,11 +11,11 @@ std::string ModuleFileName(std::string_view name) { return std::string(name) + "
 void* LoadModule(const std::string& path, std::string* error) {
   // No "cannot find the module" box from the system: the caller reports the failure itself.
   const UINT previous_mode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = ::LoadLibraryExW(wintext::WideFromUtf8(path).c_str(), nullptr,
+  HMODULE module = ::LoadLibraryExW(folders::WidePath(path).c_str(), nullptr,
                                     LOAD_WITH_ALTERED_SEARCH_PATH);
   const DWORD code = ::GetLastError();
   ::SetErrorMode(previous_mode);
-  if (!module) *error = path + ": " + wintext::ErrorText(code);
+  if (!module) *error = path + ": " + folders::SystemErrorText(code);
   return reinterpret_cast<void*>(module);
 }
 

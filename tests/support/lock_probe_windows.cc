@@ -1,13 +1,13 @@
 // Lock probes through LockFileEx: a lock that cannot be had at once is held elsewhere.
 #include <windows.h>
 
-#include "platform/wintext/wide_text.h"
+#include "platform/folders/windows_text.h"
 #include "tests/support/lock_probe.h"
 
 namespace testing_support {
 
 bool ByteLockedElsewhere(const std::string& path, uint64_t offset) {
-  HANDLE file = ::CreateFileW(wintext::WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = ::CreateFileW(folders::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/wintext/wide_text.h"
+#include "platform/folders/windows_text.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,9 +38,9 @@ std::wstring Quoted(const std::wstring& arg) {
 
 HANDLE Spawn(const std::string& program, const std::vector<std::string>& args, HANDLE in,
              HANDLE out, HANDLE err) {
-  const std::wstring path = wintext::WideFromUtf8(program);
+  const std::wstring path = folders::WidePath(program);
   std::wstring line = Quoted(path);
-  for (const std::string& arg : args) line += L" " + Quoted(wintext::WideFromUtf8(arg));
+  for (const std::string& arg : args) line += L" " + Quoted(folders::WidePath(arg));
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   const bool redirect = in != nullptr;
@@ -71,7 +71,7 @@ int WaitForExit(HANDLE process) {
 
 HANDLE OpenInheritable(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  return ::CreateFileW(wintext::WideFromUtf8(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+  return ::CreateFileW(folders::WidePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -112,7 +112,7 @@ int ChildProcess::Wait() {
 std::string SelfPath() {
   wchar_t path[32768];
   const DWORD length = ::GetModuleFileNameW(nullptr, path, 32768);
-  return wintext::Utf8FromWide(std::wstring_view(path, length));
+  return folders::NarrowName(std::wstring(path, length));
 }
 
 }  // namespace testing_support
