@@ -7,6 +7,7 @@
 #include "exchange/reply_body.h"
 #include "exchange/request_arguments.h"
 #include "exchange/send_data.h"
+#include "exchange/xml/password_mask.h"
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml_log.h"
@@ -47,7 +48,8 @@ Action ActionNamed(const std::string& name) {
 
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
   context.side.ACT_TIME(connection);
-  LogXml(context.tables, text);
+  // The log table is open to every station: it never holds a password.
+  LogXml(context.tables, MaskPasswords(text));
   const TXmlDocument request = TXmlDocument::New(text);
   const TXmlNode* ziruvuz = request.FindFirst("ZIRUVUZ");
   if (!ziruvuz) return;

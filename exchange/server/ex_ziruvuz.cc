@@ -7,6 +7,7 @@
 #include "exchange/process_request.h"
 #include "exchange/server/log_pane.h"
 #include "exchange/server/request_gathering.h"
+#include "exchange/xml/password_mask.h"
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
@@ -212,8 +213,9 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
     searched = text.size();
     text += chunk;
   }
-  // The pane keeps only its first characters: a long text is cut before it is copied.
-  Add_EText(text.substr(0, kPaneLimit) + kBlankLine);
+  // The pane keeps only its first characters: a long text is cut before it is copied. A pane is
+  // in sight of anyone at the desk, so no password shows, even one that has half arrived.
+  Add_EText(MaskPasswords(std::string_view(text).substr(0, kPaneLimit)) + kBlankLine);
   if (HoldsEnvelopeEnd(text, searched)) {
     HandleRequest(handle, text);
   } else if (text.size() > kMaxGatheredBytes) {

@@ -9,6 +9,7 @@ namespace {
 using testing_support::Envelope;
 using testing_support::kGetInfo101;
 using testing_support::Login;
+using testing_support::WithPasswordMasked;
 
 std::string GetInfo(const std::string& room, const std::string& first, const std::string& last) {
   return "<ACTIONS><Action>GETINFO</Action><Room>" + room + "</Room><FirstName>" + first +
@@ -123,11 +124,41 @@ TEST_F(RequestHandlingTest, AReplyIsSentShownLoggedAndTheConnectionClosedAfterOn
 
   const std::vector<testing_support::LogRecord> log = LogRecords();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].info, request);  // the whole text, header included
+  // The whole text as received, header included, but for its password.
+  EXPECT_EQ(log[0].info, WithPasswordMasked(request, "wrong"));
   EXPECT_EQ(log[1].info, reply.substr(reply.find("<soap:Header>")));
   for (const testing_support::LogRecord& record : log) {
     EXPECT_EQ(record.date, xbase::JulianDay(2024, 3, 6));
     EXPECT_EQ(record.time, "10:30:15");
+  }
+}
+
+TEST_F(RequestHandlingTest, TheLoggedRequestHoldsNoPassword) {
+  const std::string user = "<username>ZIRUVUZ</username>";
+  const struct {
+    const char* name;
+    std::string login, logged_login;
+  } cases[] = {
+      {"a password", Login("ZIRUVUZ", "ZV-2024"), Login("ZIRUVUZ", "********")},
+      {"an empty password", Login("ZIRUVUZ", ""), Login("ZIRUVUZ", "")},
+      {"entities, and ']]>' split over two CDATA sections",
+       "<login>" + user + "<password>ZV&lt;2<![CDATA[0]]]]><![CDATA[>24]]></password></login>",
+       Login("ZIRUVUZ", "********")},
+      {"two password elements",
+       "<login>" + user + "<password>ZV-2024</password><password>ZV-2025</password></login>",
+       "<login>" + user + "<password>********</password><password>********</password></login>"},
+  };
+  for (const auto& c : cases) {
+    const size_t logged = LogRecords().size();
+    const std::string request = Envelope(c.login + kGetInfo101);
+    const std::string reply = Process(request);
+    const std::vector<testing_support::LogRecord> log = LogRecords();
+    ASSERT_EQ(log.size(), logged + 2) << c.name;
+    // The bytes received, Content-Length included, but for the login.
+    std::string expected = request;
+    expected.replace(expected.find(c.login), c.login.size(), c.logged_login);
+    EXPECT_EQ(log[logged].info, expected) << c.name;
+    EXPECT_EQ(log[logged + 1].info, reply.substr(reply.find("<soap:Header>"))) << c.name;
   }
 }
 
@@ -171,7 +202,7 @@ TEST_F(RequestHandlingTest, UnrecognisedRequestsGetNoReplyAndKeepTheConnection) 
     EXPECT_EQ(side_.events, only_marked_active) << c.name;
     const std::vector<testing_support::LogRecord> log = LogRecords();
     ASSERT_EQ(log.size(), ++logged) << c.name;
-    EXPECT_EQ(log.back().info, c.request) << c.name;
+    EXPECT_EQ(log.back().info, WithPasswordMasked(c.request)) << c.name;
   }
 }
 

@@ -20,6 +20,7 @@ namespace {
 using testing_support::Envelope;
 using testing_support::kGetInfo101;
 using testing_support::Login;
+using testing_support::WithPasswordMasked;
 
 const std::string kGetInfoRequest = Envelope(Login("ZIRUVUZ", "ZV-2024") + kGetInfo101);
 const std::string kBadUserRequest = Envelope(Login("ZIRUVUZ", "wrong") + kGetInfo101);
@@ -72,9 +73,38 @@ TEST_F(ExchangeServerTest, RequestInThreePiecesIsAnsweredOnceAfterTheLast) {
 
   // The receive pane shows the growing text after every read, newest on top.
   const std::string connected = "Connected...\r\n\r\n\r\n";
-  EXPECT_EQ(ReceivePane(), request + "\r\n\r\n\r\n" + connected + pieces[0] + pieces[1] +
-                               "\r\n\r\n\r\n" + connected + pieces[0] + "\r\n\r\n\r\n" + connected +
-                               "Starting TARVISEN ZIRUVUZ EXCHANGE\r\n");
+  EXPECT_EQ(ReceivePane(), WithPasswordMasked(request) + "\r\n\r\n\r\n" + connected + pieces[0] +
+                               pieces[1] + "\r\n\r\n\r\n" + connected + pieces[0] + "\r\n\r\n\r\n" +
+                               connected + "Starting TARVISEN ZIRUVUZ EXCHANGE\r\n");
+}
+
+TEST_F(ExchangeServerTest, APasswordSplitOverTwoReadsNeverShowsInThePane) {
+  const std::string& request = kGetInfoRequest;
+  const std::string start_tag = "<password>";
+  const size_t content = request.find(start_tag) + start_tag.size();
+  const std::string masked_to_end = request.substr(0, content) + "********";
+  const struct {
+    const char* name;
+    size_t split;
+    std::string shown_first;  // the gathered text as the pane shows it after the first read
+  } cases[] = {
+      {"inside the start tag", content - 3, request.substr(0, content - 3)},
+      {"inside the password", content + 4, masked_to_end},
+      {"inside the end tag", request.find("</password>") + 3, masked_to_end},
+  };
+  for (const auto& c : cases) {
+    sock_test::TestClient client = Connected();
+    ASSERT_TRUE(client.Send(request.substr(0, c.split)));
+    ASSERT_TRUE(RunUntil([&] { return server_->v_Buffer.back().size() == c.split; })) << c.name;
+    EXPECT_TRUE(ReceivePane().starts_with(c.shown_first + "\r\n\r\n\r\n")) << c.name;
+    ASSERT_TRUE(client.Send(request.substr(c.split)));
+    EXPECT_NE(ReplyTo(client).find("<Room>101</Room>"), std::string::npos) << c.name;
+    EXPECT_TRUE(ReceivePane().starts_with(WithPasswordMasked(request) + "\r\n\r\n\r\n")) << c.name;
+  }
+  EXPECT_EQ(ReceivePane().find("ZV-"), std::string::npos) << ReceivePane();
+  for (const std::string& logged : LoggedTexts()) {
+    EXPECT_EQ(logged.find("ZV-"), std::string::npos) << logged;
+  }
 }
 
 TEST_F(ExchangeServerTest, ReplyArrivesWholeIsShownAndLoggedAndTheConnectionClosesAfterThePause) {
@@ -103,7 +133,7 @@ TEST_F(ExchangeServerTest, ReplyArrivesWholeIsShownAndLoggedAndTheConnectionClos
   EXPECT_EQ(SendPane(), "[SND:0]  Connection Closed\r\n[SND:0]  " + reply + "\r\n");
   const std::vector<std::string> logged = LoggedTexts();
   ASSERT_EQ(logged.size(), 2u);
-  EXPECT_EQ(logged[0], kBadUserRequest);
+  EXPECT_EQ(logged[0], WithPasswordMasked(kBadUserRequest, "wrong"));
   EXPECT_EQ(logged[1], reply.substr(reply.find("<soap:Header>")));
 
   // The count goes down only when the sweep runs.
@@ -168,7 +198,8 @@ TEST_F(ExchangeServerTest, RequestWithoutReplyLeavesTheConnectionForAFreshReques
   EXPECT_NE(ReplyTo(client).find(ErrorBody("Bad User")), std::string::npos);
   const std::vector<std::string> logged = LoggedTexts();
   ASSERT_EQ(logged.size(), 3u);
-  EXPECT_EQ(logged[1], kBadUserRequest);  // not appended to the first text
+  EXPECT_EQ(logged[1],
+            WithPasswordMasked(kBadUserRequest, "wrong"));  // not appended to the first text
 }
 
 TEST_F(ExchangeServerTest, IdleSweepClosesSilentConnectionsAfterFiveSeconds) {
@@ -235,7 +266,7 @@ TEST_F(ExchangeServerTest, SecondPeerIsServedAfterTheFirstOnesPause) {
   EXPECT_NE(ReplyTo(second).find("<Room>101</Room>"), std::string::npos);
   const std::vector<std::string> logged = LoggedTexts();
   ASSERT_EQ(logged.size(), 4u);
-  EXPECT_EQ(logged[2], kGetInfoRequest);
+  EXPECT_EQ(logged[2], WithPasswordMasked(kGetInfoRequest));
   EXPECT_GT(SendPane().find("[SND:0]  Connection Closed"), SendPane().find("[SND:1]  POST"))
       << "the first connection was closed before the second reply";
 }
