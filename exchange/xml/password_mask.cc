@@ -101,6 +101,20 @@ size_t EndOfContent(std::string_view text, size_t at, std::string_view name) {
   return text.size();
 }
 
+// The part of a text to mask: [start, end).
+struct Span {
+  size_t start = 0, end = 0;
+};
+
+// The content of a processing instruction ("<?", `kind` '?') or directive ("<!", `kind` '!')
+// whose name ends at `at`: the reader gives it, without its leading blanks, to a search by
+// that name as the text. Without its end it runs to the end of the text.
+Span MarkupContent(std::string_view text, size_t at, char kind) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  const size_t close = text.find(kind == '?' ? "?>" : ">", at);
+  return {at, close == std::string_view::npos ? text.size() : close};
+}
+
 }  // namespace
 
 std::string MaskPasswords(std::string_view text) {
@@ -112,18 +126,31 @@ std::string MaskPasswords(std::string_view text) {
   // written there is as much in clear as anywhere else.
   while ((at = text.find('<', at)) != std::string_view::npos) {
     ++at;
+    // "<?name" and "<!name" carry a name as well, which searches match like an element's.
+    char kind = '<';
+    if (at < text.size() && (text[at] == '?' || text[at] == '!')) kind = text[at++];
     if (at >= text.size() || !IsLetter(text[at])) continue;
-    const std::string_view name = ReadName(text, at);
-    if (!IsPasswordName(name)) continue;
-    const TagEnd tag = EndOfTag(text, at);
-    if (tag.after == std::string_view::npos) break;
-    at = tag.after;
-    if (tag.empty_element) continue;
-    const size_t end = EndOfContent(text, at, name);
-    if (end == at) continue;
-    masked.append(text.substr(copied, at - copied));
+    size_t after_name = at;
+    const std::string_view name = ReadName(text, after_name);
+    if (!IsPasswordName(name)) {
+      at = after_name;
+      continue;
+    }
+    Span content;
+    if (kind == '<') {
+      const TagEnd tag = EndOfTag(text, after_name);
+      if (tag.after == std::string_view::npos) break;  // the text ends inside the tag
+      if (!tag.empty_element) content = {tag.after, EndOfContent(text, tag.after, name)};
+    } else {
+      content = MarkupContent(text, after_name, kind);
+    }
+    if (content.end == content.start) {
+      at = after_name;
+      continue;
+    }
+    masked.append(text.substr(copied, content.start - copied));
     masked.append(kPasswordMask);
-    copied = at = end;
+    copied = at = content.end;
   }
   masked.append(text.substr(copied));
   return masked;

@@ -16,5 +16,7 @@ inline constexpr std::string_view kPasswordMask = "********";
 // element named "pass" for "password", and a "Password" or "ns:password" is a credential all
 // the same. The content ends at the element's own end tag, found past comments, CDATA sections
 // and nested elements as the reader finds it, or else at the end of the text, so a text cut
-// off inside a password (a request that has not all arrived yet) shows none of it.
+// off inside a password (a request that has not all arrived yet) shows none of it. A
+// processing instruction or directive with such a name ("<?password ...?>", "<!password ...>")
+// is masked too: the reader's searches match its name, and take its content for the text.
 std::string MaskPasswords(std::string_view text);

@@ -43,6 +43,9 @@ TEST(PasswordMaskTest, EveryPasswordIsMaskedAndNothingElseChanges) {
        "<!-- <password>********</password> -->"},
       {"other names", "<passwords>a</passwords><pwd>b</pwd><Price>c</Price><passX>d</passX>",
        "<passwords>a</passwords><pwd>b</pwd><Price>c</Price><passX>d</passX>"},
+      {"processing instruction and directive, which searches match by name too",
+       "<?password secret?><!pass a=\"0\"><?password?><!password >",
+       "<?password ********?><!pass ********><?password?><!password >"},
       {"not tags", "a < b, password> c </password>", "a < b, password> c </password>"},
   };
   for (const auto& c : cases) {
@@ -60,6 +63,7 @@ TEST(PasswordMaskTest, ATextCutOffInsideAPasswordShowsNoneOfIt) {
       {"before the end tag's '>'", "<password>ZV-2024</password", "<password>********</password"},
       {"inside an open CDATA section", "<password><![CDATA[ZV-2024</password>",
        "<password>********"},
+      {"inside a processing instruction", "<?password ZV-2", "<?password ********"},
       {"right after the start tag", "<password>", "<password>"},
       {"inside the start tag", "<password kind=\"a>b", "<password kind=\"a>********"},
       {"inside an attribute value", "<password kind=\"a", "<password kind=\"a"},
