@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "lib/data/text_fields.h"
 #include "lib/data/consecutive.h"
 #include "lib/data/currency.h"
 #include "lib/data/date_time.h"
-#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"

@@ -7,8 +7,8 @@
 #include "exchange/reply_body.h"
 #include "exchange/request_arguments.h"
 #include "exchange/send_data.h"
-#include "lib/data/date_time.h"
 #include "lib/data/text_fields.h"
+#include "lib/data/date_time.h"
 #include "lib/data/work_areas.h"
 #include "platform/xbase/case_table.h"
 

@@ -1,8 +1,8 @@
 #include "exchange/login.h"
 
 #include "exchange/request_arguments.h"
-#include "exchange/xml/xml_iterator.h"
 #include "lib/data/text_fields.h"
+#include "exchange/xml/xml_iterator.h"
 
 namespace {
 // Only the first 10 characters of the user name and of the password count.

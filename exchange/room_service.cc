@@ -4,8 +4,8 @@
 #include "exchange/reply_body.h"
 #include "exchange/room_service_order.h"
 #include "exchange/send_data.h"
-#include "lib/data/data_error.h"
 #include "lib/data/text_fields.h"
+#include "lib/data/data_error.h"
 #include "lib/data/work_areas.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "exchange/room_service_order.h"
 
 #include "exchange/request_arguments.h"
-#include "exchange/xml/xml_iterator.h"
 #include "lib/data/text_fields.h"
+#include "exchange/xml/xml_iterator.h"
 #include "platform/xbase/number_format.h"
 
 namespace {
