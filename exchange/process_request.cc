@@ -11,6 +11,7 @@
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml_log.h"
+#include "lib/data/wait_policy.h"
 
 namespace {
 
@@ -44,10 +45,8 @@ Action ActionNamed(const std::string& name) {
   return nullptr;
 }
 
-}  // namespace
-
-void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
-  context.side.ACT_TIME(connection);
+// Logs, reads, checks and runs the request; what PROCESSREQUEST does inside its wait policy.
+void HandleRequest(const ExchangeContext& context, int connection, const std::string& text) {
   // The log table is open to every station: it never holds a password.
   LogXml(context.tables, MaskPasswords(text));
   const TXmlDocument request = TXmlDocument::New(text);
@@ -59,4 +58,18 @@ void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::s
     return;
   }
   if (Action action = ActionNamed(*read.action)) action(context, connection, request);
+}
+
+}  // namespace
+
+void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
+  data::WaitPolicy waits = context.waits;  // a fresh budget for this request
+  data::WaitPolicyScope in_force(waits);
+  context.side.ACT_TIME(connection);
+  try {
+    HandleRequest(context, connection, text);
+  } catch (const data::WaitAbandoned& e) {
+    // A table or record another station holds: nothing of the request was written.
+    SEND_DATA(context, connection, CREATE_XML(TableInUse(e.table())));
+  }
 }

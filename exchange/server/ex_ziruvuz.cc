@@ -1,5 +1,6 @@
 #include "exchange/server/ex_ziruvuz.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
 #include "platform/clock/clock.h"
+#include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -21,6 +23,8 @@ constexpr uint32_t kConnectMessage = 1976;
 // Data messages: 1977 + the connection handle, for handles 0 to 9.
 constexpr uint32_t kFirstDataMessage = 1977;
 constexpr uint32_t kLastDataMessage = 1986;
+// A peer has ended its stream; the connection handle in wParam.
+constexpr uint32_t kPeerEndMessage = 1987;
 constexpr uintptr_t kSweepTimer = 1;
 constexpr uint32_t kSweepPeriodMs = 10000;
 constexpr uint32_t kIdleLimitMs = 5000;
@@ -57,6 +61,26 @@ int& WindowsUsingComponent() {
   return count;
 }
 
+// Seconds of a setting as milliseconds of the tick counter, kept below half its range so that
+// differences of ticks stay right.
+uint32_t Milliseconds(int seconds) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t(seconds) * 1000, 0x7FFFFFFF));
+}
+
+// Takes `handle` into `handles` for the scope's length.
+class HandleScope {
+ public:
+  HandleScope(std::vector<int32_t>& handles, int32_t handle) : handles_(handles) {
+    handles_.push_back(handle);
+  }
+  ~HandleScope() { handles_.pop_back(); }
+  HandleScope(const HandleScope&) = delete;
+  HandleScope& operator=(const HandleScope&) = delete;
+
+ private:
+  std::vector<int32_t>& handles_;
+};
+
 std::string RightAligned(int32_t number, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%*d", width, static_cast<int>(number));
@@ -79,7 +103,10 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   v_Buffer.clear();
   v_Estados.clear();
   v_Times.clear();
+  v_Accepted.clear();
+  v_Ended.clear();
   In_Process = 0;
+  settings_ = ReadExchangeSettings();
   if (!WDIAG::Init(parent, template_name) || hwnd == 0) return nullptr;
   try {
     ABRIRBASES();
@@ -130,6 +157,8 @@ intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, w
     Accept();
   } else if (message >= kFirstDataMessage && message <= kLastDataMessage) {
     READ_TCP(static_cast<int32_t>(message - kFirstDataMessage));
+  } else if (message == kPeerEndMessage) {
+    PeerEnded(static_cast<int32_t>(wParam));
   }
   return ui::CALLWINDOWPROC(old_proc, hWnd, message, wParam, lParam);
 }
@@ -189,8 +218,11 @@ void EX_ZIRUVUZ::Accept() {
   v_Buffer.emplace_back();
   v_Estados.push_back(0);
   v_Times.push_back(zvclock::TickCount());
+  v_Accepted.push_back(v_Times.back());
+  v_Ended.push_back(0);
   ShowActiveConnections();
   CSCDATAMESSAGE(hwnd, handle, static_cast<int32_t>(kFirstDataMessage) + handle);
+  CSCPEERENDMESSAGE(hwnd, handle, static_cast<int32_t>(kPeerEndMessage));
 }
 
 void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
@@ -223,20 +255,53 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
               std::to_string(kMaxGatheredBytes) + " bytes without " + std::string(kEnvelopeEnd) +
               ", closed");
     CLOSE_SOCKET(*place);
+  } else if (PastRequestTimeout(*place, zvclock::TickCount())) {
+    Add_EText("Connection " + std::to_string(handle) + ": no complete request within " +
+              std::to_string(settings_.request_timeout_seconds) + " s, closed");
+    CLOSE_SOCKET(*place);
   }
 }
 
+void EX_ZIRUVUZ::PeerEnded(int32_t handle) {
+  const std::optional<size_t> place = PlaceOf(handle);
+  // A notice posted before its connection was closed may reach a new connection with the same
+  // handle: only a connection whose peer has really ended is taken for it.
+  if (!place || CSCISCONNECTED(handle) != 0) return;
+  v_Ended[*place] = 1;
+  if (std::find(answering_.begin(), answering_.end(), handle) != answering_.end()) return;
+  CLOSE_SOCKET(*place);
+}
+
+bool EX_ZIRUVUZ::PastRequestTimeout(size_t place, uint32_t now) const {
+  return settings_.request_timeout_seconds > 0 &&
+         now - v_Accepted[place] > Milliseconds(settings_.request_timeout_seconds);
+}
+
+data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
+  if (settings_.lock_wait_seconds == 0) return {};
+  return data::WaitPolicy(Milliseconds(settings_.lock_wait_seconds),
+                          [this](const std::string& line) {
+                            win::Log(line);
+                            Add_EText(line);
+                          });
+}
+
 void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
+  HandleScope answering(answering_, handle);
   try {
-    PROCESSREQUEST(ExchangeContext{*this, tables_}, handle, text);
+    PROCESSREQUEST(ExchangeContext{*this, tables_, RequestWaits()}, handle, text);
   } catch (...) {
     // A table error ends the request half-way: the gathered text goes and the connection is
     // closed, so the peer is not left waiting; the error goes on to the error handler.
     CloseConnection(handle);
     throw;
   }
-  // No reply was sent: the connection stays, and its next chunk starts a new request.
-  if (std::optional<size_t> place = PlaceOf(handle)) v_Estados[*place] = 0;
+  // No reply was sent: the connection stays, and its next chunk starts a new request; unless
+  // its peer ended meanwhile, and no request can come.
+  if (std::optional<size_t> place = PlaceOf(handle)) {
+    v_Estados[*place] = 0;
+    if (v_Ended[*place] != 0) CLOSE_SOCKET(*place);
+  }
 }
 
 void EX_ZIRUVUZ::SweepIdle() {
@@ -245,7 +310,9 @@ void EX_ZIRUVUZ::SweepIdle() {
   for (size_t place = 0; place < nSocket.size();) {
     // Unsigned difference: right across a wrap of the tick counter. Bytes waiting unread
     // (they came while the pause after a reply held their message back) count as activity.
-    if (now - v_Times[place] > kIdleLimitMs && CSCAWAITDATA(nSocket[place], 0) <= 0) {
+    // A peer trickling bytes is never idle: the request timeout closes it.
+    if ((now - v_Times[place] > kIdleLimitMs && CSCAWAITDATA(nSocket[place], 0) <= 0) ||
+        PastRequestTimeout(place, now)) {
       CLOSE_SOCKET(place);
     } else {
       ++place;
@@ -264,6 +331,8 @@ void EX_ZIRUVUZ::CLOSE_SOCKET(size_t place) {
   v_Buffer.erase(v_Buffer.begin() + at);
   v_Estados.erase(v_Estados.begin() + at);
   v_Times.erase(v_Times.begin() + at);
+  v_Accepted.erase(v_Accepted.begin() + at);
+  v_Ended.erase(v_Ended.begin() + at);
 }
 
 void EX_ZIRUVUZ::ACT_TIME(int handle) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "lib/data/alert.h"
 #include "lib/data/data_error.h"
 #include "lib/data/database_server.h"
 #include "lib/data/retry.h"
@@ -113,8 +112,8 @@ void WTable::Init(std::any owner, std::string_view table, std::string_view tag, 
     return true;
   };
   RetryUntilDone(
-      try_open, [&] { ShowAlert("No se puede abrir archivo: " + path, "Alerta"); },
-      AlertTiming::kAfterWait);
+      try_open, [&] { return "No se puede abrir archivo: " + path; }, AlertTiming::kAfterWait,
+      name);
 
   Cargo.reset();
   WorkArea& opened = *FindArea(area);

@@ -98,6 +98,12 @@ CSC_EXPORT int32_t cscDataMessage(intptr_t window, int32_t connection, int32_t m
   });
 }
 
+CSC_EXPORT int32_t cscPeerEndMessage(intptr_t window, int32_t connection, int32_t message) {
+  return WithComponent([&](sock::Component& component) {
+    return component.PeerEndMessage(window, connection, message);
+  });
+}
+
 CSC_EXPORT int32_t cscGetData(int32_t connection, char* buffer, int32_t size) {
   return WithComponent(
       [&](sock::Component& component) { return component.GetData(connection, buffer, size); });

@@ -14,7 +14,15 @@
  * Notifications are window messages handed to the poster installed with cscSetPoster, as
  * post(window, message, handle, 0). Each registered notification is posted once and not
  * again until the owner reacts (accepts, or reads): a connect message while a connection
- * waits and a connection handle is free; a data message while unread bytes wait. */
+ * waits and a connection handle is free; a data message while unread bytes wait; an end
+ * message, once, when the peer has ended its stream.
+ *
+ * A peer's end: when a peer closes its sending side (a half-close after its request, or a full
+ * close; the two look the same) the connection stays open for sending, so a reply still
+ * reaches a peer that half-closed; the owner learns of the end from the end message and decides
+ * whether to send or close. The end message comes only after every byte the peer sent has been
+ * read (a data message first announces those); a connection that breaks is reported the same
+ * way. */
 
 #include <stdint.h>
 
@@ -58,6 +66,9 @@ typedef int32_t CscConnectMessageFn(intptr_t window, int32_t listener, int32_t m
 typedef int32_t CscAcceptConnectFn(int32_t listener_or_port);
 /* From now on posts `message` to `window` whenever unread bytes wait on `connection`; 0. */
 typedef int32_t CscDataMessageFn(intptr_t window, int32_t connection, int32_t message);
+/* From now on posts `message` to `window` (connection handle as wParam) once the peer has ended
+ * its stream and every byte it sent has been read; at once when that is already so; 0. */
+typedef int32_t CscPeerEndMessageFn(intptr_t window, int32_t connection, int32_t message);
 /* Moves up to `size` unread bytes into `buffer` from its first byte on (no terminator); the
  * number of bytes moved, 0 when none wait. */
 typedef int32_t CscGetDataFn(int32_t connection, char* buffer, int32_t size);
@@ -75,7 +86,7 @@ typedef int32_t CscErrorTextFn(int32_t code, char* buffer, int32_t size);
 typedef int32_t CscClientFn(const char* host, int32_t port);
 /* Waits up to `timeout_ms` for unread bytes on `connection`; the number of unread bytes. */
 typedef int32_t CscAwaitDataFn(int32_t connection, int32_t timeout_ms);
-/* 1 while the connection is established, else 0. */
+/* 1 while the connection is established and its peer has not ended its stream, else 0. */
 typedef int32_t CscIsConnectedFn(int32_t connection);
 
 #ifdef __cplusplus

@@ -271,6 +271,80 @@ TEST_F(ExchangeServerTest, SecondPeerIsServedAfterTheFirstOnesPause) {
       << "the first connection was closed before the second reply";
 }
 
+// Peers that hang up before a complete request: each frees its handle at once, so ten of them
+// (every handle the component has) leave a valid request nothing to wait for; no sweep runs.
+TEST_F(ExchangeServerTest, PeersThatHangUpWithoutARequestFreeTheirHandleAtOnce) {
+  const std::string leavings[] = {"", "x", kGetInfoRequest.substr(0, 300)};
+  for (int i = 0; i < 10; ++i) {
+    sock_test::TestClient client = Connected();
+    const std::string& sent = leavings[i % 3];
+    if (!sent.empty()) ASSERT_TRUE(client.Send(sent));
+    if (i % 2 == 0) {
+      client.Close();
+    } else {
+      ASSERT_TRUE(client.ShutdownSending());
+    }
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); })) << "client " << i;
+    EXPECT_EQ(ReplyTo(client), "");
+  }
+  EXPECT_EQ(clock_.tick(), 0u);
+  EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
+  EXPECT_NE(Exchange(kGetInfoRequest).find("<Room>101</Room>"), std::string::npos);
+}
+
+TEST_F(ExchangeServerTest, PeerThatHalfClosesAfterItsRequestGetsTheWholeReply) {
+  for (const std::string& request : {kGetInfoRequest, kBadUserRequest}) {
+    sock_test::TestClient client = Connected();
+    ASSERT_TRUE(client.Send(request));
+    ASSERT_TRUE(client.ShutdownSending());
+    const std::string reply = ReplyTo(client);
+    ASSERT_TRUE(reply.starts_with(kReplyStart)) << reply;
+    EXPECT_TRUE(reply.ends_with("</soap:Body>\r\n</soap:Envelope>\r\n")) << reply;
+  }
+  EXPECT_EQ(LoggedTexts().size(), 4u);
+}
+
+TEST_F(ExchangeServerTest, RequestWithoutReplyFromAPeerThatEndedClosesItsConnection) {
+  sock_test::TestClient client = Connected();
+  ASSERT_TRUE(client.Send(
+      Envelope(Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS><Action>getinfo</Action></ACTIONS>")));
+  ASSERT_TRUE(client.ShutdownSending());
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }));
+  EXPECT_EQ(LoggedTexts().size(), 1u);
+  EXPECT_EQ(ReplyTo(client), "");
+}
+
+// A peer that keeps sending a byte now and then is never idle; it is closed once it has been
+// connected for the request timeout (60 s) without a complete request, by its next read or by
+// the sweep, whichever comes first.
+TEST_F(ExchangeServerTest, TricklingPeerIsClosedAfterTheRequestTimeout) {
+  for (bool by_sweep : {false, true}) {
+    SCOPED_TRACE(by_sweep ? "sweep" : "read");
+    sock_test::TestClient client = Connected();
+    size_t sent = 0;
+    auto trickle = [&](uint32_t after_ms) {
+      clock_.AdvanceMs(after_ms);
+      ASSERT_TRUE(client.Send(kGetInfoRequest.substr(sent, 1)));
+      ++sent;
+      ASSERT_TRUE(RunUntil(
+          [&] { return server_->nSocket.empty() || server_->v_Buffer[0].size() == sent; }));
+    };
+    for (int i = 0; i < 20; ++i) trickle(3000);  // 60 s after the accept
+    Sweep();
+    ASSERT_EQ(server_->nSocket.size(), 1u) << "still within the bound";
+    if (by_sweep) {
+      clock_.AdvanceMs(1);
+      Sweep();
+    } else {
+      trickle(1);
+      EXPECT_NE(ReceivePane().find("Connection 0: no complete request within 60 s, closed"),
+                std::string::npos);
+    }
+    EXPECT_TRUE(server_->nSocket.empty());
+    EXPECT_EQ(ReplyTo(client), "");
+  }
+}
+
 TEST_F(ExchangeServerTest, PeerSendingMoreThanAMebibyteWithoutAnEnvelopeEndIsCutOff) {
   sock_test::TestClient client = Connected();
   std::string endless = "<soap:Envelope>\r\n";
