@@ -10,6 +10,7 @@
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml_log.h"
+#include "platform/callchain/call_scope.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ Action ActionNamed(const std::string& name) {
 }  // namespace
 
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
+  callchain::CallScope scope("PROCESSREQUEST");
   context.side.ACT_TIME(connection);
   LogXml(context.tables, text);
   const TXmlDocument request = TXmlDocument::New(text);

@@ -10,6 +10,7 @@
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -73,6 +74,7 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::New(ui::WindowObject* parent, const std::string& templat
 
 EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& template_name,
                              const std::string& business) {
+  callchain::CallScope scope("EX_ZIRUVUZ:INIT");
   tables_.Negocio = business;
   nSocket.clear();
   v_Buffer.clear();
@@ -105,6 +107,7 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
 void EX_ZIRUVUZ::Terminar(intptr_t result) { EndDialog(result); }
 
 void EX_ZIRUVUZ::ABRIRBASES() {
+  callchain::CallScope scope("EX_ZIRUVUZ:ABRIRBASES");
   tables_.Open();  // replaces the business code with DEFMAIL's
 }
 
@@ -180,6 +183,7 @@ void EX_ZIRUVUZ::ReportListenFailure(const std::string& address, int32_t port) {
 }
 
 void EX_ZIRUVUZ::Accept() {
+  callchain::CallScope scope("EX_ZIRUVUZ:ACCEPT");
   BusyScope busy(In_Process);
   const int32_t handle = CSCACCEPTCONNECT(ws->xSocket);
   win::SetWindowText(win::GetDlgItem(hwnd, kLastAcceptedId),
@@ -193,6 +197,7 @@ void EX_ZIRUVUZ::Accept() {
 }
 
 void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
+  callchain::CallScope scope("EX_ZIRUVUZ:READ_TCP");
   BusyScope busy(In_Process);
   Add_EText(std::string("Connected...") + kBlankLine);
   const std::optional<size_t> place = PlaceOf(handle);
@@ -238,6 +243,7 @@ void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
 }
 
 void EX_ZIRUVUZ::SweepIdle() {
+  callchain::CallScope scope("EX_ZIRUVUZ:SWEEPIDLE");
   BusyScope busy(In_Process);
   const uint32_t now = zvclock::TickCount();
   for (size_t place = 0; place < nSocket.size();) {
