@@ -259,6 +259,12 @@ uint32_t Table::WriteMemo(const std::string& text, uint32_t old_block) {
   return memo_->Write(text, old_block);
 }
 
+std::string Table::HeaderBytes() const {
+  std::string bytes(header_.header_length, '\0');
+  dbf_.ReadExact(0, bytes.data(), bytes.size(), "the table header");
+  return bytes;
+}
+
 bool Table::LockRecord(int owner, uint32_t recno) {
   if (auto it = record_locks_.find(recno); it != record_locks_.end()) return it->second == owner;
   if (file_lock_owner_ != 0 && file_lock_owner_ != owner) return false;
