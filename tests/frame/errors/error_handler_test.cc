@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "frame/errors/errorsys.h"
@@ -349,18 +350,26 @@ TEST_F(ErrorHandlerTest, RetryRunsTheFailedOpenAgain) {
   EXPECT_EQ(seen_.size(), 2u);
 }
 
-TEST_F(ErrorHandlerTest, ExceptionEscapingAMessageHandlerReachesTheHandler) {
-  frame::ERRORSYS();
-  ASSERT_TRUE(ui::REGISTERCLASS("ERRTEST"));
+constexpr uint32_t kFail = win::WM_USER + 7;
+
+// A window of class ERRTEST whose handler runs `raise` when it receives kFail.
+win::Hwnd WindowFailingWith(std::function<void()> raise) {
+  static const bool registered = ui::REGISTERCLASS("ERRTEST");  // once per process
+  EXPECT_TRUE(registered);
   win::Hwnd window = win::CreateWindowEx(0, "ERRTEST", "", 0, 0, 0, 10, 10, 0, 0);
-  constexpr uint32_t kFail = win::WM_USER + 7;
   ui::SUBCLASSWINDOW(
       window,
-      [](win::Hwnd, uint32_t message, win::WPARAM, win::LPARAM) -> intptr_t {
-        if (message == kFail) throw std::out_of_range("folio line 12 of 10");
+      [raise](win::Hwnd, uint32_t message, win::WPARAM, win::LPARAM) -> intptr_t {
+        if (message == kFail) raise();
         return 0;
       },
       0);
+  return window;
+}
+
+TEST_F(ErrorHandlerTest, ExceptionEscapingAMessageHandlerReachesTheHandler) {
+  frame::ERRORSYS();
+  win::Hwnd window = WindowFailingWith([] { throw std::out_of_range("folio line 12 of 10"); });
   Press(frame::kIgnoreButton);
   EXPECT_EQ(win::SendMessage(window, kFail, 0, 0), 0);
   // Posted, it arrives through the toolkit's event loop: nothing may unwind into it.
@@ -403,18 +412,11 @@ TEST_F(ErrorHandlerTest, ErrorInsideNamedOperationsListsTheirChainFromTheHandler
     EXPECT_THROW(data::USE({}, "NEGOCIOS"), data::DataError);
   }
   // Raised inside a message handler, from an operation that unwound before the handler ran.
-  ASSERT_TRUE(ui::REGISTERCLASS("ERRTEST"));
-  win::Hwnd window = win::CreateWindowEx(0, "ERRTEST", "", 0, 0, 0, 10, 10, 0, 0);
-  constexpr uint32_t kFail = win::WM_USER + 7;
-  ui::SUBCLASSWINDOW(
-      window,
-      [](win::Hwnd, uint32_t message, win::WPARAM, win::LPARAM) -> intptr_t {
-        if (message != kFail) return 0;
-        callchain::CallScope request("PROCESSREQUEST");
-        callchain::CallScope posting("ADD_CARGO");
-        throw std::out_of_range("folio line 12 of 10");
-      },
-      0);
+  win::Hwnd window = WindowFailingWith([] {
+    callchain::CallScope request("PROCESSREQUEST");
+    callchain::CallScope posting("ADD_CARGO");
+    throw std::out_of_range("folio line 12 of 10");
+  });
   {
     callchain::CallScope loop("EXEC22");
     win::SendMessage(window, kFail, 0, 0);
