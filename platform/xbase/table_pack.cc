@@ -83,6 +83,11 @@ uint32_t CopyLiveRecords(Table& source, Table& copy) {
       for (const FieldInfo* f : memo_fields) {
         const uint32_t block = DecodeMemoBlock(*f, record.data(), source.path());
         if (block == 0) continue;
+        if (!source.memo()) {
+          throw Error(ErrorKind::kCorrupt, source.path(),
+                      "memo field " + f->name + " points at block " + std::to_string(block) +
+                          " but the table has no memo file");
+        }
         const MemoFile::Typed memo = source.memo()->ReadTyped(block);
         const uint32_t moved = copy.memo()->Write(memo.bytes, 0, memo.type);
         EncodeField(*f, Value::Numeric(moved), record.data(), copy.path());
