@@ -16,7 +16,7 @@
 #include "lib/ui/texts.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/dbserver/client.h"
-#include "platform/os/files.h"
+#include "platform/folders/folders.h"
 #include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
@@ -36,7 +36,7 @@ std::string ProgramPath() { return progdir::ProgramDirectory() + "/"; }
 void OpenKeepAliveTable() {
   callchain::CallScope scope("KEEPALIVE");
   settings::Settings& globals = settings::Current();
-  if (os::FindFile(globals.PATH + "BASES", "DUMMYADS.DBF")) {
+  if (folders::FindFileNoCase(globals.PATH + "BASES", "DUMMYADS.DBF")) {
     globals.XDUMMYADSTABLE = data::USE({}, "DUMMYADS");
   }
 }

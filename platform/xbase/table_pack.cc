@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/folders/folders.h"
 #include "platform/xbase/cdx_index.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/field_codec.h"
@@ -45,7 +46,7 @@ void RequirePackable(Table& table) {
 
 bool TableExists(const std::string& path) {
   auto [dir, name] = SplitPath(WithTableExtension(path));
-  return FindFileNoCase(dir, name).has_value();
+  return folders::FindFileNoCase(dir, name).has_value();
 }
 
 // An empty table at `dbf_path` with the source's header, memo layout and (empty) index.

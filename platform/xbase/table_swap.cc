@@ -3,9 +3,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/folders/file_names.h"
+#include "platform/folders/folders.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/file.h"
-#include "platform/xbase/file_names.h"
 
 namespace xbase {
 namespace {
@@ -29,7 +30,17 @@ bool IsTableFile(const std::string& name) {
 }
 
 // Writes a file's bytes through to the disk.
-void SyncFile(const std::string& path) { File::Open(path, false, ShareMode::kExclusive).Sync(); }
+void SyncFile(const std::string& path) { File::Open(path, false, ShareMode::kExclusive).Flush(); }
+
+// Throws Error(kIo) naming `path` when a folder operation answered with a reason.
+void Check(const std::string& why, const std::string& path) {
+  if (!why.empty()) throw Error(ErrorKind::kIo, path, why);
+}
+void MakeFolder(const std::string& path) { Check(folders::MakeFolder(path), path); }
+void RenameFile(const std::string& from, const std::string& to) {
+  Check(folders::RenameFile(from, to), from);
+}
+void SyncFolder(const std::string& path) { Check(folders::SyncFolder(path), path); }
 
 }  // namespace
 
@@ -38,22 +49,28 @@ SwapFolder::SwapFolder(const std::string& dbf_path) {
   dir = folder;
   dbf_name = name;
   const std::string work_name = BaseName(name) + ".pack";
-  work = FindFileNoCase(dir, work_name).value_or(Join(dir, work_name));
+  work = Join(dir, work_name);
+  // A table named in lower case may stand for the site's upper-case files.
+  const std::string upper_work = Join(dir, Upper(BaseName(name)) + ".pack");
+  if (!folders::IsFolder(work) && folders::IsFolder(upper_work)) work = upper_work;
   new_dir = work + "/new";
   old_dir = work + "/old";
 }
 
 void SwapFolder::PutOldFilesBack() const {
-  for (const std::string& name : FilesIn(old_dir)) RenameFile(Join(old_dir, name), Join(dir, name));
+  for (const std::string& name : folders::ListFiles(old_dir))
+    RenameFile(Join(old_dir, name), Join(dir, name));
   SyncFolder(dir);
 }
 
 void SwapFolder::Remove() const {
   for (const std::string& sub : {new_dir, old_dir}) {
-    for (const std::string& name : FilesIn(sub)) RemoveFile(Join(sub, name));
-    RemoveFolder(sub);
+    for (const std::string& name : folders::ListFiles(sub)) {
+      Check(folders::RemoveFile(Join(sub, name)), Join(sub, name));
+    }
+    Check(folders::RemoveFolder(sub), sub);
   }
-  RemoveFolder(work);
+  Check(folders::RemoveFolder(work), work);
 }
 
 TableSwap::TableSwap(const std::string& dbf_path) : folder_(dbf_path) {
@@ -66,7 +83,7 @@ TableSwap::TableSwap(const std::string& dbf_path) : folder_(dbf_path) {
 TableSwap::~TableSwap() {
   try {
     // Old files that could not be put back are the table: they stay for RecoverInterruptedSwap.
-    if (committed_ || FilesIn(folder_.old_dir).empty()) folder_.Remove();
+    if (committed_ || folders::ListFiles(folder_.old_dir).empty()) folder_.Remove();
   } catch (const Error& e) {
     // The table itself is whole either way; the leftover folder goes with the next pack.
     std::fprintf(stderr, "%s\n", e.what());
@@ -74,7 +91,7 @@ TableSwap::~TableSwap() {
 }
 
 void TableSwap::Commit() {
-  const std::vector<std::string> fresh = FilesIn(folder_.new_dir);
+  const std::vector<std::string> fresh = folders::ListFiles(folder_.new_dir);
   for (const std::string& name : fresh) SyncFile(Join(folder_.new_dir, name));
   SyncFolder(folder_.new_dir);
   MakeFolder(folder_.old_dir);
@@ -85,7 +102,7 @@ void TableSwap::Commit() {
       if (name == folder_.dbf_name) continue;
       // The table's own file of that kind keeps its name, whatever its letter case.
       std::string target = Join(folder_.dir, name);
-      if (auto existing = FindFileNoCase(folder_.dir, name)) {
+      if (auto existing = folders::FindFileNoCase(folder_.dir, name)) {
         target = *existing;
         RenameFile(*existing, Join(folder_.old_dir, SplitPath(*existing).second));
       }
@@ -102,12 +119,12 @@ void TableSwap::Commit() {
 
 bool RecoverInterruptedSwap(const std::string& dbf_path) {
   const SwapFolder folder(dbf_path);
-  if (!FolderExists(folder.work)) return false;
+  if (!folders::IsFolder(folder.work)) return false;
   std::string old_table;
-  for (const std::string& name : FilesIn(folder.old_dir)) {
+  for (const std::string& name : folders::ListFiles(folder.old_dir)) {
     if (IsTableFile(name)) old_table = name;
   }
-  const bool table_missing = !old_table.empty() && !FindFileNoCase(folder.dir, old_table);
+  const bool table_missing = !old_table.empty() && !folders::FindFileNoCase(folder.dir, old_table);
   if (table_missing) {
     try {
       // A process swapping right now holds the old table open.
