@@ -16,6 +16,7 @@
 #include "platform/xbase/table_maintenance.h"
 #include "platform/xbase/table_pack.h"
 #include "platform/xbase/table_swap.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace xbase {
@@ -195,6 +196,53 @@ TEST(PackTest, RefusedWhileAnotherProcessHasTheTableOpenAndLeavesItUntouched) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_EQ(Pack(path).records_after, 17u);  // once the other program has gone
+}
+
+TEST(PackTest, AFailedWriteWhileBuildingLeavesTheTableAsItWas) {
+  using testing_support::WriteFault;
+  TempDir made;
+  const std::string original = CopyFixtureLog(made);
+  AddHistory(original, 60);
+  std::map<std::string, std::string> before;
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) before[ext] = Bytes(made.File("LOG_XML") + ext);
+  auto copy_into = [&](const TempDir& dir) {
+    for (const auto& [ext, bytes] : before) {
+      std::ofstream(dir.File("LOG_XML") + ext, std::ios::binary) << bytes;
+    }
+    return dir.File("LOG_XML.DBF");
+  };
+  testing_support::FaultEnv env;
+  int writes = 0;
+  {
+    TempDir dir;
+    testing_support::ScopedEnv installed(env);
+    Pack(copy_into(dir));
+    writes = env.writes();
+  }
+  ASSERT_GT(writes, 8);
+  const WriteFault faults[] = {WriteFault::kError, WriteFault::kShortWrite, WriteFault::kDiskFull};
+  for (int n : {1, writes / 3, 2 * writes / 3, writes - 1}) {
+    const WriteFault fault = faults[n % 3];
+    SCOPED_TRACE(std::to_string(n) + " " + testing_support::FaultName(fault));
+    TempDir dir;
+    const std::string path = copy_into(dir);
+    {
+      testing_support::ScopedEnv installed(env);
+      env.Arm(n, fault);
+      EXPECT_THROW(Pack(path), Error);
+      EXPECT_TRUE(env.fired());
+      env.Disarm();
+    }
+    // As every exclusive user's close does, the pack's may end the table with its end mark.
+    auto without_end_mark = [](std::string bytes) {
+      if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+      return bytes;
+    };
+    for (const auto& [ext, bytes] : before) {
+      EXPECT_EQ(without_end_mark(Bytes(dir.File("LOG_XML") + ext)), without_end_mark(bytes));
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "LOG_XML.pack"));
+  }
 }
 
 // The swap's renames in their order; a crash may come after any of them.
