@@ -5,13 +5,14 @@
 #include <optional>
 #include <utility>
 
-#include "lib/data/text_fields.h"
 #include "lib/data/consecutive.h"
 #include "lib/data/currency.h"
 #include "lib/data/date_time.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/xbase/number_format.h"
 
 namespace {
@@ -319,6 +320,7 @@ std::string ADD_CARGO(const std::string& currency, const std::string& business,
                       const std::string& document, double amount, const std::string& reservation,
                       const std::vector<ItemLine>& item_lines, const std::array<CargoTax, 3>& taxes,
                       const std::string& folio) {
+  callchain::CallScope scope("ADD_CARGO");
   data::AreaSelection keep_selection(data::SelectedArea());
   CargoTables tables(business);
   if (!FindNumberedFolio(tables, business, reservation, room, folio)) return {};

@@ -12,6 +12,7 @@
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml_log.h"
 #include "lib/data/wait_policy.h"
+#include "platform/callchain/call_scope.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void HandleRequest(const ExchangeContext& context, int connection, const std::st
 }  // namespace
 
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
+  callchain::CallScope scope("PROCESSREQUEST");
   data::WaitPolicy waits = context.waits;  // a fresh budget for this request
   data::WaitPolicyScope in_force(waits);
   context.side.ACT_TIME(connection);

@@ -4,9 +4,10 @@
 #include "exchange/reply_body.h"
 #include "exchange/room_service_order.h"
 #include "exchange/send_data.h"
-#include "lib/data/text_fields.h"
 #include "lib/data/data_error.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
+#include "platform/callchain/call_scope.h"
 
 namespace {
 
@@ -49,5 +50,6 @@ std::string RoomServiceReply(ExchangeTables& tables, const TXmlDocument& request
 }  // namespace
 
 void RoomService(const ExchangeContext& context, int connection, const TXmlDocument& request) {
+  callchain::CallScope scope("ROOM SERVICE");
   SEND_DATA(context, connection, RoomServiceReply(context.tables, request));
 }

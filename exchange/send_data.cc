@@ -3,8 +3,10 @@
 #include "exchange/reply_frame.h"
 #include "exchange/xml_log.h"
 #include "lib/data/wait_policy.h"
+#include "platform/callchain/call_scope.h"
 
 void SEND_DATA(const ExchangeContext& context, int connection, const std::string& body) {
+  callchain::CallScope scope("SEND_DATA");
   const FramedReply reply = FrameReply(body);
   const std::string wire = reply.Wire();
   context.side.SEND(connection, wire);

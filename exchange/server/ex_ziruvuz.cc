@@ -12,6 +12,7 @@
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
@@ -98,6 +99,7 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::New(ui::WindowObject* parent, const std::string& templat
 
 EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& template_name,
                              const std::string& business) {
+  callchain::CallScope scope("EX_ZIRUVUZ:INIT");
   tables_.Negocio = business;
   nSocket.clear();
   v_Buffer.clear();
@@ -133,6 +135,7 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
 void EX_ZIRUVUZ::Terminar(intptr_t result) { EndDialog(result); }
 
 void EX_ZIRUVUZ::ABRIRBASES() {
+  callchain::CallScope scope("EX_ZIRUVUZ:ABRIRBASES");
   tables_.Open();  // replaces the business code with DEFMAIL's
 }
 
@@ -210,6 +213,7 @@ void EX_ZIRUVUZ::ReportListenFailure(const std::string& address, int32_t port) {
 }
 
 void EX_ZIRUVUZ::Accept() {
+  callchain::CallScope scope("EX_ZIRUVUZ:ACCEPT");
   BusyScope busy(In_Process);
   const int32_t handle = CSCACCEPTCONNECT(ws->xSocket);
   win::SetWindowText(win::GetDlgItem(hwnd, kLastAcceptedId),
@@ -226,6 +230,7 @@ void EX_ZIRUVUZ::Accept() {
 }
 
 void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
+  callchain::CallScope scope("EX_ZIRUVUZ:READ_TCP");
   BusyScope busy(In_Process);
   Add_EText(std::string("Connected...") + kBlankLine);
   const std::optional<size_t> place = PlaceOf(handle);
@@ -305,6 +310,7 @@ void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
 }
 
 void EX_ZIRUVUZ::SweepIdle() {
+  callchain::CallScope scope("EX_ZIRUVUZ:SWEEPIDLE");
   BusyScope busy(In_Process);
   const uint32_t now = zvclock::TickCount();
   for (size_t place = 0; place < nSocket.size();) {

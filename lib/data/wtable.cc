@@ -11,6 +11,7 @@
 #include "lib/data/text_search.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/table.h"
 
@@ -148,6 +149,7 @@ void WTable::Axit() {
 TableHandle USE(std::any owner, std::string_view table, std::string_view tag, bool shared,
                 bool read_only, std::string_view folder, std::optional<std::string> driver,
                 bool absolute, std::string_view root) {
+  callchain::CallScope scope("USE " + TrimBlanks(table));
   // A failed open leaves no area taken, so the error handler's retry opens afresh.
   return RunOfferingRetry([&] {
     auto handle = std::make_shared<WDBTable>();

@@ -85,6 +85,10 @@ class Table {
   std::string ReadMemo(uint32_t block);
   uint32_t WriteMemo(const std::string& text, uint32_t old_block);
   bool has_memo() const { return memo_.has_value(); }
+  // The memo file itself, for copying memos block by block; nullptr without one.
+  MemoFile* memo() { return memo_ ? &*memo_ : nullptr; }
+  // The header as stored (header_length bytes), for a new table of the very same structure.
+  std::string HeaderBytes() const;
 
   // In-process bookkeeping on top of the operating system's byte locks.
   bool LockRecord(int owner, uint32_t recno);  // false: held by another cursor or process
@@ -123,7 +127,7 @@ class Table {
   std::string name_;
   std::vector<TagState> tags_;
   std::string write_refusal_;
-  std::pair<uint64_t, uint64_t> identity_;
+  FileIdentity identity_;
 
   std::map<uint32_t, int> record_locks_;  // recno -> owning cursor
   int file_lock_owner_ = 0;

@@ -24,19 +24,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The memo or index file beside a table: same base name, extension in the table's letter case.
-std::string CompanionPath(const std::string& dbf_path, std::string ext) {
-  auto [dir, name] = SplitPath(dbf_path);
-  auto dot = name.rfind('.');
-  bool lower = dot != std::string::npos && dot + 1 < name.size() &&
-               std::islower(static_cast<unsigned char>(name[dot + 1]));
-  if (dot != std::string::npos) name.resize(dot);
-  if (lower) {
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return (dir.empty() ? "" : dir + "/") + name + ext;
-}
-
 std::shared_ptr<Table> OpenExclusive(const std::string& path) {
   return Table::Open(ResolveTablePath(path), {ShareMode::kExclusive, false});
 }
@@ -111,6 +98,18 @@ void ValidateSpec(const TagSpec& spec, const std::string& path) {
 }
 
 }  // namespace
+
+std::string CompanionPath(const std::string& dbf_path, std::string ext) {
+  auto [dir, name] = SplitPath(dbf_path);
+  auto dot = name.rfind('.');
+  bool lower = dot != std::string::npos && dot + 1 < name.size() &&
+               std::islower(static_cast<unsigned char>(name[dot + 1]));
+  if (dot != std::string::npos) name.resize(dot);
+  if (lower) {
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return (dir.empty() ? "" : dir + "/") + name + ext;
+}
 
 void CreateTable(const std::string& path, const Schema& fields, const std::vector<TagSpec>& tags) {
   std::string dbf_path = WithTableExtension(path);

@@ -16,6 +16,10 @@ struct TagSpec {
   bool descending = false;
 };
 
+// The memo or index file beside a table: same base name, extension `ext` (".FPT", ".CDX") in the
+// letter case of the table's own extension.
+std::string CompanionPath(const std::string& dbf_path, std::string ext);
+
 // Creates a new table at `path` (".DBF" added when there is no extension): version 0x03, or 0xF5
 // with an FPT memo file when a field is a memo; with a structural CDX holding `tags` when any are
 // given. Fails when the table exists.
