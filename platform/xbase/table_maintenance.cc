@@ -194,10 +194,28 @@ void CreateTag(const std::string& path, const TagSpec& spec) {
   RebuildTag(*table, table->FindTag(name));
 }
 
+// The index file is made anew, tag by tag in their order, rather than rebuilt in place: a write
+// that failed part-way may have left pages linked twice or a free list holding pages in use, and
+// nothing of the old pages may then be trusted.
 void Reindex(const std::string& path) {
-  std::shared_ptr<Table> table = OpenExclusive(path);
-  table->RequireWritable();
-  for (int t = 0; t < static_cast<int>(table->tags().size()); ++t) RebuildTag(*table, t);
+  const std::string dbf_path = ResolveTablePath(path);
+  std::vector<TagSpec> specs;
+  std::string cdx_path;
+  {
+    std::shared_ptr<Table> table = OpenExclusive(dbf_path);
+    table->RequireWritable();
+    if (table->index() == nullptr) return;
+    cdx_path = table->index()->path();
+    for (int t = 0; t < static_cast<int>(table->tags().size()); ++t) {
+      const TagInfo& info = table->tag_info(t);
+      specs.push_back({info.name, info.key_expr, info.for_expr, info.unique, info.descending});
+    }
+  }
+  {
+    File cdx = File::Open(cdx_path, false, ShareMode::kExclusive);
+    CdxIndex::CreateEmpty(cdx);
+  }
+  for (const TagSpec& spec : specs) CreateTag(dbf_path, spec);
 }
 
 std::vector<VerifyReport> Verify(const std::string& path) {
@@ -226,7 +244,15 @@ std::vector<VerifyReport> Verify(const std::string& path) {
       for (std::string& p : table->index()->CheckStructure(cdx_tag)) note(std::move(p));
       std::vector<KeyEntry> expected = CollectKeys(*table, t);
       std::vector<KeyEntry> stored;
-      table->index()->ForEach(cdx_tag, [&](const KeyEntry& e) { stored.push_back(e); });
+      try {
+        table->index()->ForEach(cdx_tag, [&](const KeyEntry& e) { stored.push_back(e); });
+      } catch (const Error& e) {
+        // A tree that cannot be walked has been described by the structure check.
+        if (e.kind() != ErrorKind::kCorrupt) throw;
+        note(std::string("its keys cannot be read: ") + e.what());
+        reports.push_back(std::move(report));
+        continue;
+      }
       std::vector<uint32_t> seen(table->RecordCount() + 2, 0);
       for (const KeyEntry& e : stored) {
         if (e.recno == 0 || e.recno >= seen.size() - 1) {
