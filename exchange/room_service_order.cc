@@ -1,8 +1,8 @@
 #include "exchange/room_service_order.h"
 
 #include "exchange/request_arguments.h"
-#include "lib/data/text_fields.h"
 #include "exchange/xml/xml_iterator.h"
+#include "lib/data/text_fields.h"
 #include "platform/xbase/number_format.h"
 
 namespace {
@@ -62,6 +62,7 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
       return order;
     }
     order.document = PadCut(*document->CData(), kDocumentWidth);
+    order.numbered = true;
   }
 
   TXmlIteratorScan items(actions);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frame/exchange_options.h"
 #include "frame/module_identity.h"
 #include "frame/site_settings.h"
 #include "frame/temp_dir.h"
@@ -67,6 +68,7 @@ PRINCIPAL* PRINCIPAL::Init(const std::string& class_name, const std::string& cap
 
   ReadMailSettings();
   ReadSystemSettings();
+  ReadExchangeOptions();
   ReadFontList();
   // This module signs nobody in: no user, no business of its own.
   globals.XTRADUCT.clear();

@@ -164,6 +164,10 @@ void EX_ZIRUVUZ::ADD3_TEXTO(int handle, const std::string& text) {
   Add_EText3("[SND:" + std::to_string(handle) + "]  " + text);
 }
 
+void EX_ZIRUVUZ::NoteRequest(int handle, const std::string& text) {
+  Add_EText("Connection " + std::to_string(handle) + ": " + text);
+}
+
 void EX_ZIRUVUZ::START_TCP(const std::string& address, int32_t port) {
   ws.emplace(this, hwnd, address, port, kConnectMessage, kFirstDataMessage);
   ++WindowsUsingComponent();
