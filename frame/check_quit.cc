@@ -8,6 +8,7 @@
 #include "lib/settings/settings.h"
 #include "lib/ui/messages.h"
 #include "platform/clock/clock.h"
+#include "platform/folders/folders.h"
 #include "platform/os/files.h"
 
 namespace frame {
@@ -38,7 +39,7 @@ void PRINCIPAL::SetAlarmLines(ui::WDIAG& alarm, const std::vector<std::string>& 
 void PRINCIPAL::CHECK_QUIT() {
   settings::Settings& globals = settings::Current();
   if (globals.IN_CH_STRUC == 1 || POR_SALIR != 0 || ID_MODULO == "GETUP") return;
-  std::optional<std::string> file = os::FindFile(globals.PATH, kQuitRequestFile);
+  std::optional<std::string> file = folders::FindFileNoCase(globals.PATH, kQuitRequestFile);
   if (!file) return;
   std::optional<std::string> bytes = os::ReadPrefix(*file, kQuitRequestBytes);
   if (!bytes) return;  // there, but not readable yet: the next tick looks again

@@ -10,7 +10,7 @@
 #include "lib/settings/settings.h"
 #include "lib/ui/run_loop.h"
 #include "platform/dbserver/client.h"
-#include "platform/os/files.h"
+#include "platform/folders/folders.h"
 #include "platform/win/message_box.h"
 
 namespace frame {
@@ -78,7 +78,7 @@ EngineChoice ConnectServer(const std::vector<std::string>& params) {
 EngineChoice ChooseDatabaseEngine() {
   settings::Settings& globals = settings::Current();
   globals.XADSPARAMS = std::vector<std::string>(kAdsParamSlots);
-  std::optional<std::string> ads_def = os::FindFile(globals.PATH, "ADS.DEF");
+  std::optional<std::string> ads_def = folders::FindFileNoCase(globals.PATH, "ADS.DEF");
   if (!ads_def) {
     globals.DEF_RDD = "DBFCDX";
     data::SetDatabaseServer(nullptr);

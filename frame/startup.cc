@@ -15,7 +15,7 @@
 #include "lib/ui/run_loop.h"
 #include "lib/ui/texts.h"
 #include "platform/dbserver/client.h"
-#include "platform/os/files.h"
+#include "platform/folders/folders.h"
 #include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
@@ -33,7 +33,7 @@ std::string ProgramPath() { return progdir::ProgramDirectory() + "/"; }
 
 void OpenKeepAliveTable() {
   settings::Settings& globals = settings::Current();
-  if (os::FindFile(globals.PATH + "BASES", "DUMMYADS.DBF")) {
+  if (folders::FindFileNoCase(globals.PATH + "BASES", "DUMMYADS.DBF")) {
     globals.XDUMMYADSTABLE = data::USE({}, "DUMMYADS");
   }
 }

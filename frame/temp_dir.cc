@@ -6,6 +6,7 @@
 #include <set>
 
 #include "lib/data/text_fields.h"
+#include "platform/folders/folders.h"
 #include "platform/os/files.h"
 #include "platform/xbase/case_table.h"
 
@@ -47,7 +48,7 @@ class TempFolder {
 
   void Refresh() {
     by_base_.clear();
-    for (const std::string& name : os::ListFiles(folder_))
+    for (const std::string& name : folders::ListFiles(folder_))
       by_base_[Split(name).base].push_back(name);
   }
 

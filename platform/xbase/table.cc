@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/folders/folders.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/field_codec.h"
 #include "platform/xbase/key_codec.h"
@@ -12,11 +13,9 @@
 namespace xbase {
 namespace {
 
-using Identity = std::pair<uint64_t, uint64_t>;
-
 // Tables open in this process, by file identity.
-std::map<Identity, std::weak_ptr<Table>>& Registry() {
-  static std::map<Identity, std::weak_ptr<Table>> registry;
+std::map<FileIdentity, std::weak_ptr<Table>>& Registry() {
+  static std::map<FileIdentity, std::weak_ptr<Table>> registry;
   return registry;
 }
 
@@ -31,7 +30,7 @@ std::string UpperBaseName(const std::string& path) {
 std::optional<std::string> Companion(const std::string& dbf_path, const char* ext) {
   auto [dir, file] = SplitPath(dbf_path);
   if (auto dot = file.rfind('.'); dot != std::string::npos) file.resize(dot);
-  return FindFileNoCase(dir, file + ext);
+  return folders::FindFileNoCase(dir, file + ext);
 }
 
 // What the expression engine sees of a record held in a buffer.
@@ -64,12 +63,12 @@ std::string WithTableExtension(const std::string& path) {
 
 std::string ResolveTablePath(const std::string& path) {
   auto [dir, name] = SplitPath(WithTableExtension(path));
-  if (auto found = FindFileNoCase(dir, name)) return *found;
+  if (auto found = folders::FindFileNoCase(dir, name)) return *found;
   throw Error(ErrorKind::kOpen, WithTableExtension(path), "table does not exist", 2);
 }
 
 std::shared_ptr<Table> Table::Open(const std::string& dbf_path, const OpenOptions& options) {
-  std::optional<Identity> id = PathIdentity(dbf_path);
+  std::optional<FileIdentity> id = PathIdentity(dbf_path);
   if (!id) throw Error(ErrorKind::kOpen, dbf_path, "table does not exist", 2);
   auto& registry = Registry();
   if (auto it = registry.find(*id); it != registry.end()) {

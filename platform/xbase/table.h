@@ -123,7 +123,7 @@ class Table {
   std::string name_;
   std::vector<TagState> tags_;
   std::string write_refusal_;
-  std::pair<uint64_t, uint64_t> identity_;
+  FileIdentity identity_;
 
   std::map<uint32_t, int> record_locks_;  // recno -> owning cursor
   int file_lock_owner_ = 0;

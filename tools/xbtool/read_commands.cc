@@ -1,12 +1,10 @@
 // Commands that only read: struct, dump, seek, verify.
-#include <dirent.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "platform/folders/folders.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/julian_date.h"
@@ -50,21 +48,11 @@ bool IsDbfName(const std::string& name) {
 }
 
 std::vector<std::string> TablesInFolder(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (struct dirent* e = ::readdir(d)) {
-      if (IsDbfName(e->d_name)) names.push_back(dir + "/" + e->d_name);
-    }
-    ::closedir(d);
+  std::vector<std::string> paths;
+  for (const std::string& name : folders::ListFiles(dir)) {
+    if (IsDbfName(name)) paths.push_back(dir + "/" + name);
   }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool IsFolder(const std::string& path) {
-  DIR* d = ::opendir(path.c_str());
-  if (d) ::closedir(d);
-  return d != nullptr;
+  return paths;
 }
 
 }  // namespace
@@ -144,7 +132,7 @@ int VerifyCommand(const Args& args) {
     throw xbase::Error(xbase::ErrorKind::kArgument, "", "usage: xbtool verify PATH");
   bool all_sound = true;
   std::vector<std::string> tables =
-      IsFolder(args[0]) ? TablesInFolder(args[0]) : std::vector<std::string>{args[0]};
+      folders::IsFolder(args[0]) ? TablesInFolder(args[0]) : std::vector<std::string>{args[0]};
   for (const std::string& table : tables) {
     try {
       PrintVerify(table, xbase::Verify(table), all_sound);

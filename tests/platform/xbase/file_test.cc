@@ -37,14 +37,6 @@ TEST_F(FileTest, ExclusiveOpenIsRefusedWhileSharedOpenExists) {
   }
 }
 
-TEST_F(FileTest, FindsNamesWithoutRegardToCase) {
-  File::Create((dir_ / "det_fol.dbf").string());
-  auto found = FindFileNoCase(dir_.string(), "DET_FOL.DBF");
-  ASSERT_TRUE(found.has_value());
-  EXPECT_EQ(*found, (dir_ / "det_fol.dbf").string());
-  EXPECT_FALSE(FindFileNoCase(dir_.string(), "NONE.DBF").has_value());
-}
-
 TEST_F(FileTest, ShortReadIsReportedAsCorruptWithFileName) {
   std::string path = (dir_ / "S.DBF").string();
   File f = File::Create(path);

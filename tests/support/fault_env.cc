@@ -1,0 +1,96 @@
+#include "tests/support/fault_env.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/xbase/error.h"
+
+namespace testing_support {
+namespace {
+
+// Forwards everything to the real file; writes ask the env first.
+class FaultFile : public xbase::OsFile {
+ public:
+  FaultFile(FaultEnv& env, std::unique_ptr<xbase::OsFile> file, std::string path)
+      : env_(env), file_(std::move(file)), path_(std::move(path)) {}
+
+  size_t ReadAt(uint64_t offset, void* buf, size_t n) override {
+    return file_->ReadAt(offset, buf, n);
+  }
+  void WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    env_.BeforeWrite(*file_, path_, offset, buf, n);
+    file_->WriteAt(offset, buf, n);
+  }
+  uint64_t Size() override { return file_->Size(); }
+  void Truncate(uint64_t size) override { file_->Truncate(size); }
+  void Flush() override { file_->Flush(); }
+  bool TryLock(uint64_t offset, uint64_t length, bool exclusive) override {
+    return file_->TryLock(offset, length, exclusive);
+  }
+  void WaitLock(uint64_t offset, uint64_t length, bool exclusive) override {
+    file_->WaitLock(offset, length, exclusive);
+  }
+  void Unlock(uint64_t offset, uint64_t length) override { file_->Unlock(offset, length); }
+  xbase::FileIdentity Identity() override { return file_->Identity(); }
+
+ private:
+  FaultEnv& env_;
+  std::unique_ptr<xbase::OsFile> file_;
+  std::string path_;
+};
+
+}  // namespace
+
+const char* FaultName(WriteFault fault) {
+  switch (fault) {
+    case WriteFault::kError:
+      return "error";
+    case WriteFault::kShortWrite:
+      return "short write";
+    case WriteFault::kDiskFull:
+      return "disk full";
+    case WriteFault::kHook:
+      return "hook";
+  }
+  return "?";
+}
+
+void FaultEnv::Arm(int n, WriteFault fault, std::function<void()> hook) {
+  writes_ = 0;
+  armed_at_ = n;
+  fault_ = fault;
+  hook_ = std::move(hook);
+  fired_ = false;
+}
+
+std::unique_ptr<xbase::OsFile> FaultEnv::Open(const std::string& path, bool read_only,
+                                              xbase::ShareMode mode) {
+  return std::make_unique<FaultFile>(*this, base_.Open(path, read_only, mode), path);
+}
+
+std::unique_ptr<xbase::OsFile> FaultEnv::Create(const std::string& path) {
+  return std::make_unique<FaultFile>(*this, base_.Create(path), path);
+}
+
+void FaultEnv::BeforeWrite(xbase::OsFile& file, const std::string& path, uint64_t offset,
+                           const void* buf, size_t n) {
+  if (counted_ && !counted_(path)) return;
+  if (++writes_ != armed_at_) return;
+  fired_ = true;
+  switch (fault_) {
+    case WriteFault::kHook:
+      if (hook_) hook_();
+      return;
+    case WriteFault::kShortWrite:
+      file.WriteAt(offset, buf, n / 2);
+      throw xbase::Error(xbase::ErrorKind::kIo, path, "write: only part of the bytes written", EIO);
+    case WriteFault::kDiskFull:
+      throw xbase::Error(xbase::ErrorKind::kIo, path,
+                         std::string("write: ") + std::strerror(ENOSPC), ENOSPC);
+    case WriteFault::kError:
+      throw xbase::Error(xbase::ErrorKind::kIo, path, std::string("write: ") + std::strerror(EIO),
+                         EIO);
+  }
+}
+
+}  // namespace testing_support
