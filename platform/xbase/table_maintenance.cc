@@ -196,9 +196,27 @@ void CreateTag(const std::string& path, const TagSpec& spec) {
 }
 
 void Reindex(const std::string& path) {
-  std::shared_ptr<Table> table = OpenExclusive(path);
-  table->RequireWritable();
-  for (int t = 0; t < static_cast<int>(table->tags().size()); ++t) RebuildTag(*table, t);
+  const std::string dbf_path = ResolveTablePath(path);
+  // Only the tags' definitions are taken from the index: its pages may be what a process that
+  // died in the middle of an index change left half-written, so the index is made anew.
+  std::vector<TagSpec> specs;
+  {
+    std::shared_ptr<Table> table = OpenExclusive(dbf_path);
+    table->RequireWritable();
+    for (int t = 0; t < static_cast<int>(table->tags().size()); ++t) {
+      // Refused before anything is lost: a tag that cannot be rebuilt keeps its old pages.
+      if (!table->tags()[t].key)
+        throw Error(ErrorKind::kExpression, table->path(), table->tags()[t].problem);
+      const TagInfo& info = table->tag_info(t);
+      specs.push_back({info.name, info.key_expr, info.for_expr, info.unique, info.descending});
+    }
+  }
+  if (specs.empty()) return;
+  {
+    File cdx = File::Open(CompanionPath(dbf_path, ".CDX"), false, ShareMode::kExclusive);
+    CdxIndex::CreateEmpty(cdx);
+  }
+  for (const TagSpec& spec : specs) CreateTag(dbf_path, spec);
 }
 
 std::vector<VerifyReport> Verify(const std::string& path) {
