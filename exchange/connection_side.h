@@ -15,6 +15,8 @@ class ConnectionSide {
   virtual void SEND(int connection, const std::string& text) = 0;
   // Shows a text in the send pane, prefixed with the connection.
   virtual void ADD3_TEXTO(int connection, const std::string& text) = 0;
+  // Shows a remark about the connection's request in the receive pane, naming the connection.
+  virtual void NoteRequest(int connection, const std::string& text) = 0;
   // Holds everything back for `ms` of elapsed time after a reply, so that no other request is
   // handled before the connection is closed. By default a busy wait on the program's clock.
   virtual void PauseAfterReply(int ms);

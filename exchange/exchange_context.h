@@ -17,4 +17,6 @@ struct ExchangeContext {
   // The rule each request starts afresh with (its budget is the request's own); by default the
   // unlimited waits of the data layer.
   data::WaitPolicy waits;
+  // Whether an order already on the folio is answered without being posted again.
+  bool repeat_order_check = true;
 };

@@ -62,6 +62,7 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
       return order;
     }
     order.document = PadCut(RequestText(*document), kDocumentWidth);
+    order.numbered = true;
   }
 
   TXmlIteratorScan items(actions);

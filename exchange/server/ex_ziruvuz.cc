@@ -197,6 +197,10 @@ void EX_ZIRUVUZ::ADD3_TEXTO(int handle, const std::string& text) {
   Add_EText3("[SND:" + std::to_string(handle) + "]  " + text);
 }
 
+void EX_ZIRUVUZ::NoteRequest(int handle, const std::string& text) {
+  Add_EText("Connection " + std::to_string(handle) + ": " + text);
+}
+
 void EX_ZIRUVUZ::START_TCP(const std::string& address, int32_t port) {
   ws.emplace(this, hwnd, address, port, kConnectMessage, kFirstDataMessage);
   ++WindowsUsingComponent();
@@ -294,7 +298,9 @@ data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
 void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
   HandleScope answering(answering_, handle);
   try {
-    PROCESSREQUEST(ExchangeContext{*this, tables_, RequestWaits()}, handle, text);
+    ExchangeContext context{*this, tables_, RequestWaits()};
+    context.repeat_order_check = settings_.repeat_order_check;
+    PROCESSREQUEST(context, handle, text);
   } catch (...) {
     // A table error ends the request half-way: the gathered text goes and the connection is
     // closed, so the peer is not left waiting; the error goes on to the error handler.

@@ -59,6 +59,7 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   void ACT_TIME(int handle) override;
   void SEND(int handle, const std::string& text) override;
   void ADD3_TEXTO(int handle, const std::string& text) override;
+  void NoteRequest(int handle, const std::string& text) override;
   // Holds the thread for the pause after a reply: the window keeps painting, but no message
   // of the program (socket, timer, input) is handled until it is over; they wait in order.
   void PauseAfterReply(int ms) override;

@@ -10,6 +10,8 @@ struct ExchangeSettings {
   // LockWaitSeconds: the longest a request waits, in all, for tables and records other stations
   // hold before it is answered with its error reply. 0: it waits without limit, as the frame does.
   int lock_wait_seconds = 20;
+  // RepeatOrderCheck: a ROOM SERVICE whose order is already on the folio posts nothing. 0: off.
+  bool repeat_order_check = true;
 };
 
 ExchangeSettings ReadExchangeSettings();

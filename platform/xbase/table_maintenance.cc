@@ -207,6 +207,9 @@ void Reindex(const std::string& path) {
     if (table->index() == nullptr) return;
     cdx_path = table->index()->path();
     for (int t = 0; t < static_cast<int>(table->tags().size()); ++t) {
+      // Refused before anything is lost: a tag that cannot be rebuilt keeps its old pages.
+      if (!table->tags()[t].key)
+        throw Error(ErrorKind::kExpression, table->path(), table->tags()[t].problem);
       const TagInfo& info = table->tag_info(t);
       specs.push_back({info.name, info.key_expr, info.for_expr, info.unique, info.descending});
     }

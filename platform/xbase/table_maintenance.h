@@ -29,7 +29,8 @@ void CreateTable(const std::string& path, const Schema& fields, const std::vecto
 // fills it from the records. Needs the table exclusively.
 void CreateTag(const std::string& path, const TagSpec& tag);
 
-// Rebuilds every tag from the records. Needs the table exclusively.
+// Rebuilds every tag from the records into an index file made anew from the tags' definitions,
+// so that pages a crash left damaged are never read. Needs the table exclusively.
 void Reindex(const std::string& path);
 
 struct VerifyReport {

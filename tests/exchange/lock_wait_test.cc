@@ -74,6 +74,8 @@ class LockWaitTest : public testing_support::ExchangeFixture {
     ExchangeFixture::SetUp();
     context_.waits =
         data::WaitPolicy(kBoundMs, [this](const std::string& line) { logged_.push_back(line); });
+    // The tests post the same order more than once and expect each to be posted.
+    context_.repeat_order_check = false;
   }
 
   std::string Table(const std::string& name) const { return dir_.File("BASES") + "/" + name; }

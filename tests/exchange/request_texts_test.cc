@@ -88,13 +88,14 @@ TEST_F(RequestTextsTest, ItemTextsAreStoredInTheTablesOwnBytes) {
       {"Windows-1252, not valid UTF-8: kept", "Caf\xE9 ni\xF1o \x80", "Caf\xE9 ni\xF1o \x80"},
       {"a stray byte in UTF-8: kept", "Caf\xC3\xA9 \xC3", "Caf\xC3\xA9 \xC3"},
   };
+  int order = 0;  // each case its own order, so none is taken for a repeat
   for (const auto& c : cases) {
     const uint32_t lines_before = RecordCount(Table("DET_FOL"));
     const uint32_t items_before = RecordCount(Table("DET_FOL2"));
     const std::string reply = Process(
         Envelope(Login("ZIRUVUZ", "ZV-2024") +
-                 "<ACTIONS><Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>N\xC2\xBA 7"
-                 "</Ordernumber><ITEM><Code>CAF</Code><Descrip>" +
+                 "<ACTIONS><Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>N\xC2\xBA " +
+                 std::to_string(++order) + "</Ordernumber><ITEM><Code>CAF</Code><Descrip>" +
                  c.sent +
                  "</Descrip><Quantity>1</Quantity><Price>2.50</Price><Tax1>0</Tax1><Tax2>0</Tax2>"
                  "<Tax3>0</Tax3></ITEM></ACTIONS>"));
@@ -106,7 +107,7 @@ TEST_F(RequestTextsTest, ItemTextsAreStoredInTheTablesOwnBytes) {
     EXPECT_EQ(TrimBlanks(items.Get("DESCRIP").str), c.stored) << c.name;
     xbase::Cursor lines(Table("DET_FOL"));
     lines.GoTo(lines_before + 1);
-    EXPECT_EQ(TrimBlanks(lines.Get("DOCUMEN").str), "N\xBA 7") << c.name;
+    EXPECT_EQ(TrimBlanks(lines.Get("DOCUMEN").str), "N\xBA " + std::to_string(order)) << c.name;
   }
 }
 

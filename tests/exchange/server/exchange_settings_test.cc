@@ -18,18 +18,23 @@ TEST(ExchangeSettingsTest, KeysOverrideTheDefaultsOnlyWithWholeNumbersFromZeroOn
     const char* ini;
     int request_timeout;
     int lock_wait;
+    bool repeat_check;
   } cases[] = {
-      {"", 60, 20},
-      {"[Exchange]\r\nRequestTimeoutSeconds=90\r\nLockWaitSeconds=5\r\n", 90, 5},
-      {"[exchange]\r\nrequesttimeoutseconds=0\r\nlockwaitseconds=0\r\n", 0, 0},
-      {"[Exchange]\r\nRequestTimeoutSeconds=-5\r\nLockWaitSeconds=ten\r\n", 60, 20},
-      {"[Fenster]\r\nLockWaitSeconds=3\r\n", 60, 20},
+      {"", 60, 20, true},
+      {"[Exchange]\r\nRequestTimeoutSeconds=90\r\nLockWaitSeconds=5\r\nRepeatOrderCheck=0\r\n",
+       90, 5, false},
+      {"[exchange]\r\nrequesttimeoutseconds=0\r\nlockwaitseconds=0\r\nrepeatordercheck=1\r\n",
+       0, 0, true},
+      {"[Exchange]\r\nRequestTimeoutSeconds=-5\r\nLockWaitSeconds=ten\r\nRepeatOrderCheck=no\r\n",
+       60, 20, true},
+      {"[Fenster]\r\nLockWaitSeconds=3\r\nRepeatOrderCheck=0\r\n", 60, 20, true},
   };
   for (const Case& c : cases) {
     std::ofstream(win::ProfilePath(), std::ios::binary | std::ios::trunc) << c.ini;
     const ExchangeSettings read = ReadExchangeSettings();
     EXPECT_EQ(read.request_timeout_seconds, c.request_timeout) << c.ini;
     EXPECT_EQ(read.lock_wait_seconds, c.lock_wait) << c.ini;
+    EXPECT_EQ(read.repeat_order_check, c.repeat_check) << c.ini;
   }
   progdir::SetProgramDirectory("");
 }
