@@ -16,5 +16,6 @@ int Seconds(const char* key, int fallback) {
 ExchangeSettings ReadExchangeSettings() {
   const ExchangeSettings defaults;
   return {Seconds("RequestTimeoutSeconds", defaults.request_timeout_seconds),
-          Seconds("LockWaitSeconds", defaults.lock_wait_seconds)};
+          Seconds("LockWaitSeconds", defaults.lock_wait_seconds),
+          win::GetProfileInt(kSection, "ServeDuringPause", 0) == 1};
 }

@@ -10,6 +10,10 @@ struct ExchangeSettings {
   // LockWaitSeconds: the longest a request waits, in all, for tables and records other stations
   // hold before it is answered with its error reply. 0: it waits without limit, as the frame does.
   int lock_wait_seconds = 20;
+  // ServeDuringPause: 1 keeps serving other connections during the second between a reply and
+  // its connection's close (and answers an address's "Bad User" no sooner than a second after
+  // its previous one); 0 holds everything for that second.
+  bool serve_during_pause = false;
 };
 
 ExchangeSettings ReadExchangeSettings();
