@@ -420,8 +420,15 @@ void EX_ZIRUVUZ::RunDueWork() {
         ++place;
       }
       if (place == nSocket.size()) break;
+      const int32_t handle = nSocket[place];
       v_HeldUntil[place].reset();
-      HandleRequest(nSocket[place], v_Buffer[place]);
+      HandleRequest(handle, v_Buffer[place]);
+      // Bytes that came while it was held were left unread, and their data message is not
+      // posted again by itself: a connection kept open reads them now.
+      const std::optional<size_t> kept = PlaceOf(handle);
+      if (kept && !Awaiting(*kept) && CSCAWAITDATA(handle, 0) > 0) {
+        win::PostMessage(hwnd, kFirstDataMessage + static_cast<uint32_t>(handle), 0, 0);
+      }
     }
   }
   ArmDueTimer();

@@ -118,4 +118,28 @@ TEST_F(ServeDuringPauseTest, AnAddressRefusedAsBadUserIsAnsweredAgainOnlyASecond
   EXPECT_NE(ReplyTo(second).find(kBadUserBody), std::string::npos);
 }
 
+// A held request that gets no reply keeps its connection, and what the peer sent while it was
+// held is read then as the next request.
+TEST_F(ServeDuringPauseTest, BytesSentWhileARequestIsHeldAreReadAfterIt) {
+  sock_test::TestClient refused = Connected();
+  sock_test::TestClient held = Connected();
+  ASSERT_TRUE(refused.Send(kBadUserRequest));
+  ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 2; }));
+  ASSERT_TRUE(held.Send(testing_support::Envelope(testing_support::Login("ZIRUVUZ", "ZV-2024") +
+                                                  "<ACTIONS><Action>getinfo</Action></ACTIONS>")));
+  ASSERT_TRUE(RunUntil([&] { return server_->v_HeldUntil[1].has_value(); }));
+  ASSERT_TRUE(held.Send(kGetInfoRequest));
+  ASSERT_GT(CSCAWAITDATA(1, 20000), 0);
+  win::DispatchPending();
+
+  clock_.AdvanceMs(1000);
+  FireDueTimer();
+  EXPECT_EQ(LoggedTexts().size(), 3u) << "the held request, without reply";
+  ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 5; }));
+  clock_.AdvanceMs(1000);
+  FireDueTimer();
+  EXPECT_NE(ReplyTo(held).find("<Room>101</Room>"), std::string::npos);
+  EXPECT_NE(ReplyTo(refused).find(kBadUserBody), std::string::npos);
+}
+
 }  // namespace
