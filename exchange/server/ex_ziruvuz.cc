@@ -298,8 +298,9 @@ void EX_ZIRUVUZ::PeerEnded(int32_t handle) {
   // handle: only a connection whose peer has really ended is taken for it.
   if (!place || CSCISCONNECTED(handle) != 0) return;
   v_Ended[*place] = 1;
-  // A request being answered or held is answered still; an answered one closes when due.
-  if (Awaiting(*place) ||
+  // A request being answered or held is answered still. An answered one waiting for its close
+  // goes now: its reply is queued, its peer has gone, and its handle is wanted by the next.
+  if (v_HeldUntil[*place] ||
       std::find(answering_.begin(), answering_.end(), handle) != answering_.end()) {
     return;
   }

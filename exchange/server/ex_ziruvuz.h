@@ -90,7 +90,7 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   std::vector<int> v_Ended;            // 1 once the peer has ended its stream
   std::vector<std::string> v_Address;  // the peer's address, as the socket component gives it
   // Serving during the pause: the tick at which the answered connection is closed; until then
-  // it is neither read, swept nor closed at its peer's end, so its handle stays its own.
+  // it is neither read nor swept, so its handle stays its own; a peer's end closes it at once.
   std::vector<std::optional<uint32_t>> v_CloseDue;
   // Serving during the pause: the tick from which the complete request it holds is handled (a
   // recently refused address waits); until then it is neither read nor swept.

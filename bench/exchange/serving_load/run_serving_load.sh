@@ -12,5 +12,5 @@ for clients in 1 10 50; do
   ZV_INI="" "$run" "$build" "$load" --clients "$clients" --requests $((clients == 1 ? 5 : 1))
   echo "== ServeDuringPause=1, $clients clients"
   ZV_INI=$'[Exchange]\r\nServeDuringPause=1\r\n' "$run" "$build" "$load" --clients "$clients" \
-    --requests $((clients == 1 ? 200 : 2000 / clients))
+    --requests $((clients == 1 ? 100 : 500 / clients))
 done

@@ -56,23 +56,23 @@ TEST_F(ServeDuringPauseTest, TwoPeersAreAnsweredWithinOneSecondAndEachClosedASec
   EXPECT_EQ(clock_.tick(), 300u) << "no pause held the thread";
   ASSERT_EQ(server_->nSocket.size(), 2u) << "both still open, waiting for their close";
 
-  // While the first waits for its close, its bytes are no new request, and a peer's end closes
-  // nothing before its time.
+  // While the first waits for its close, its bytes are no new request; the second's peer ends,
+  // and its connection goes at once, its whole reply sent.
   ASSERT_TRUE(first.Send(kGetInfoRequest));
   ASSERT_GT(CSCAWAITDATA(0, 20000), 0);
   win::DispatchPending();
   ASSERT_TRUE(second.ShutdownSending());
-  ASSERT_TRUE(RunUntil([&] { return server_->v_Ended.size() == 2 && server_->v_Ended[1] == 1; }));
-  clock_.AdvanceMs(6000 - 300);  // past the idle limit: the sweep leaves them to their time
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.size() == 1; }));
+  EXPECT_NE(ReplyTo(second).find("<Room>101</Room>"), std::string::npos);
+  clock_.AdvanceMs(6000 - 300);  // past the idle limit: the sweep leaves it to its time
   Sweep();
-  EXPECT_EQ(server_->nSocket.size(), 2u);
+  EXPECT_EQ(server_->nSocket.size(), 1u);
   EXPECT_EQ(LoggedTexts().size(), 4u);
 
   FireDueTimer();
   EXPECT_TRUE(server_->nSocket.empty());
   const std::string first_reply = ReplyTo(first);
   EXPECT_EQ(Occurrences(first_reply, "<Room>101</Room>"), 1u) << first_reply;
-  EXPECT_NE(ReplyTo(second).find("<Room>101</Room>"), std::string::npos);
   Sweep();
   FireDueTimer();
   EXPECT_EQ(Occurrences(SendPane(), "[SND:0]  Connection Closed"), 1u);
