@@ -22,4 +22,9 @@ class ConnectionSide {
   virtual void PauseAfterReply(int ms);
   // Closes the connection and drops its first entry from the connection table.
   virtual void CloseConnection(int connection) = 0;
+  // Closes the connection `ms` after its reply. By default PauseAfterReply, then
+  // CloseConnection; a side may instead keep serving others and close it when the time is due.
+  virtual void CloseAfterPause(int connection, int ms);
+  // The connection's caller was answered "Bad User"; a side that paces such callers notes it.
+  virtual void LoginRefused(int connection);
 };

@@ -18,8 +18,8 @@ std::optional<std::string> LoginError(ExchangeTables& tables, const TXmlNode& lo
   if (HasNoText(*username) || HasNoText(*password)) return "username or password: empty";
 
   const std::string user = PadCut(RequestText(*username), kCredentialWidth);
-  if (!tables.U_DIZU->Seek(tables.Negocio + user)) return "Bad User";
+  if (!tables.U_DIZU->Seek(tables.Negocio + user)) return kBadUser;
   const std::string stored = PadCut(tables.U_DIZU->FieldGet("PASS").str, kCredentialWidth);
-  if (stored != PadCut(RequestText(*password), kCredentialWidth)) return "Bad User";
+  if (stored != PadCut(RequestText(*password), kCredentialWidth)) return kBadUser;
   return std::nullopt;
 }

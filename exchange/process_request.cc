@@ -55,6 +55,7 @@ void HandleRequest(const ExchangeContext& context, int connection, const std::st
   if (!ziruvuz) return;
   const ActionOrError read = ReadAction(context.tables, request, *ziruvuz);
   if (!read.action) {
+    if (read.error == kBadUser) context.side.LoginRefused(connection);
     SEND_DATA(context, connection, CREATE_XML(read.error));
     return;
   }

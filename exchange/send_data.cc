@@ -17,6 +17,5 @@ void SEND_DATA(const ExchangeContext& context, int connection, const std::string
     // The reply has gone out; the give-up is in the program's log, and the connection is still
     // closed after the pause.
   }
-  context.side.PauseAfterReply(kPauseAfterReplyMs);
-  context.side.CloseConnection(connection);
+  context.side.CloseAfterPause(connection, kPauseAfterReplyMs);
 }

@@ -27,6 +27,8 @@ constexpr uint32_t kLastDataMessage = 1986;
 // A peer has ended its stream; the connection handle in wParam.
 constexpr uint32_t kPeerEndMessage = 1987;
 constexpr uintptr_t kSweepTimer = 1;
+// Serving during the pause: fires when a connection's close or a held request is due.
+constexpr uintptr_t kDueTimer = 2;
 constexpr uint32_t kSweepPeriodMs = 10000;
 constexpr uint32_t kIdleLimitMs = 5000;
 constexpr size_t kReceiveSize = 2048;
@@ -82,6 +84,16 @@ class HandleScope {
   std::vector<int32_t>& handles_;
 };
 
+// Whether tick `due` has come at tick `now`, across a wrap of the counter.
+bool Reached(uint32_t due, uint32_t now) { return static_cast<int32_t>(now - due) >= 0; }
+
+std::string PeerAddressOf(int32_t handle) {
+  std::string address(64, ' ');
+  const int32_t length = CSCPEERADDRESS(handle, address, static_cast<int32_t>(address.size()));
+  address.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return address;
+}
+
 std::string RightAligned(int32_t number, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%*d", width, static_cast<int>(number));
@@ -107,6 +119,9 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   v_Times.clear();
   v_Accepted.clear();
   v_Ended.clear();
+  v_Address.clear();
+  v_CloseDue.clear();
+  v_HeldUntil.clear();
   In_Process = 0;
   settings_ = ReadExchangeSettings();
   if (!WDIAG::Init(parent, template_name) || hwnd == 0) return nullptr;
@@ -156,6 +171,8 @@ intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, w
                                win::LPARAM lParam) {
   if (message == win::WM_TIMER && wParam == kSweepTimer) {
     if (In_Process == 0) SweepIdle();
+  } else if (message == win::WM_TIMER && wParam == kDueTimer) {
+    if (In_Process == 0) RunDueWork();
   } else if (message == kConnectMessage) {
     Accept();
   } else if (message >= kFirstDataMessage && message <= kLastDataMessage) {
@@ -228,6 +245,9 @@ void EX_ZIRUVUZ::Accept() {
   v_Times.push_back(zvclock::TickCount());
   v_Accepted.push_back(v_Times.back());
   v_Ended.push_back(0);
+  v_Address.push_back(PeerAddressOf(handle));
+  v_CloseDue.emplace_back();
+  v_HeldUntil.emplace_back();
   ShowActiveConnections();
   CSCDATAMESSAGE(hwnd, handle, static_cast<int32_t>(kFirstDataMessage) + handle);
   CSCPEERENDMESSAGE(hwnd, handle, static_cast<int32_t>(kPeerEndMessage));
@@ -238,7 +258,9 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
   BusyScope busy(In_Process);
   Add_EText(std::string("Connected...") + kBlankLine);
   const std::optional<size_t> place = PlaceOf(handle);
-  if (!place) return;
+  // An answered connection waiting for its close, or one whose request is held, takes no more
+  // bytes: they are left unread.
+  if (!place || Awaiting(*place)) return;
   ACT_TIME(handle);
   std::string buffer(kReceiveSize, ' ');
   const int32_t count = ws->RECV(handle, buffer);
@@ -258,7 +280,15 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
   // in sight of anyone at the desk, so no password shows, even one that has half arrived.
   Add_EText(MaskPasswords(std::string_view(text).substr(0, kPaneLimit)) + kBlankLine);
   if (HoldsEnvelopeEnd(text, searched)) {
-    HandleRequest(handle, text);
+    const uint32_t now = zvclock::TickCount();
+    const uint32_t wait =
+        settings_.serve_during_pause ? pacing_.WaitFor(v_Address[*place], now) : 0;
+    if (wait == 0) {
+      HandleRequest(handle, text);
+    } else {
+      v_HeldUntil[*place] = now + wait;
+      ArmDueTimer();
+    }
   } else if (text.size() > kMaxGatheredBytes) {
     Add_EText("Connection " + std::to_string(handle) + ": more than " +
               std::to_string(kMaxGatheredBytes) + " bytes without " + std::string(kEnvelopeEnd) +
@@ -277,7 +307,12 @@ void EX_ZIRUVUZ::PeerEnded(int32_t handle) {
   // handle: only a connection whose peer has really ended is taken for it.
   if (!place || CSCISCONNECTED(handle) != 0) return;
   v_Ended[*place] = 1;
-  if (std::find(answering_.begin(), answering_.end(), handle) != answering_.end()) return;
+  // A request being answered or held is answered still. An answered one waiting for its close
+  // goes now: its reply is queued, its peer has gone, and its handle is wanted by the next.
+  if (v_HeldUntil[*place] ||
+      std::find(answering_.begin(), answering_.end(), handle) != answering_.end()) {
+    return;
+  }
   CLOSE_SOCKET(*place);
 }
 
@@ -309,7 +344,8 @@ void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
   }
   // No reply was sent: the connection stays, and its next chunk starts a new request; unless
   // its peer ended meanwhile, and no request can come.
-  if (std::optional<size_t> place = PlaceOf(handle)) {
+  std::optional<size_t> place = PlaceOf(handle);
+  if (place && !v_CloseDue[*place]) {
     v_Estados[*place] = 0;
     if (v_Ended[*place] != 0) CLOSE_SOCKET(*place);
   }
@@ -322,9 +358,10 @@ void EX_ZIRUVUZ::SweepIdle() {
   for (size_t place = 0; place < nSocket.size();) {
     // Unsigned difference: right across a wrap of the tick counter. Bytes waiting unread
     // (they came while the pause after a reply held their message back) count as activity.
-    // A peer trickling bytes is never idle: the request timeout closes it.
-    if ((now - v_Times[place] > kIdleLimitMs && CSCAWAITDATA(nSocket[place], 0) <= 0) ||
-        PastRequestTimeout(place, now)) {
+    // A peer trickling bytes is never idle: the request timeout closes it. Connections waiting
+    // for their close or their held request are left to the due timer.
+    const bool idle = now - v_Times[place] > kIdleLimitMs && CSCAWAITDATA(nSocket[place], 0) <= 0;
+    if (!Awaiting(place) && (idle || PastRequestTimeout(place, now))) {
       CLOSE_SOCKET(place);
     } else {
       ++place;
@@ -345,6 +382,9 @@ void EX_ZIRUVUZ::CLOSE_SOCKET(size_t place) {
   v_Times.erase(v_Times.begin() + at);
   v_Accepted.erase(v_Accepted.begin() + at);
   v_Ended.erase(v_Ended.begin() + at);
+  v_Address.erase(v_Address.begin() + at);
+  v_CloseDue.erase(v_CloseDue.begin() + at);
+  v_HeldUntil.erase(v_HeldUntil.begin() + at);
 }
 
 void EX_ZIRUVUZ::ACT_TIME(int handle) {
@@ -354,6 +394,75 @@ void EX_ZIRUVUZ::ACT_TIME(int handle) {
 void EX_ZIRUVUZ::SEND(int handle, const std::string& text) { ws->SEND(handle, text); }
 
 void EX_ZIRUVUZ::PauseAfterReply(int ms) { win::RepaintDuring(ms); }
+
+void EX_ZIRUVUZ::CloseAfterPause(int handle, int ms) {
+  const std::optional<size_t> place = PlaceOf(handle);
+  if (!settings_.serve_during_pause || !place) {
+    ConnectionSide::CloseAfterPause(handle, ms);
+    return;
+  }
+  v_CloseDue[*place] = zvclock::TickCount() + static_cast<uint32_t>(ms);
+  ArmDueTimer();
+}
+
+void EX_ZIRUVUZ::LoginRefused(int handle) {
+  const std::optional<size_t> place = PlaceOf(handle);
+  if (settings_.serve_during_pause && place)
+    pacing_.Refused(v_Address[*place], zvclock::TickCount());
+}
+
+bool EX_ZIRUVUZ::Awaiting(size_t place) const {
+  return v_CloseDue[place].has_value() || v_HeldUntil[place].has_value();
+}
+
+void EX_ZIRUVUZ::RunDueWork() {
+  {
+    BusyScope busy(In_Process);
+    const uint32_t now = zvclock::TickCount();
+    for (size_t place = 0; place < nSocket.size();) {
+      if (v_CloseDue[place] && Reached(*v_CloseDue[place], now)) {
+        CLOSE_SOCKET(place);
+      } else {
+        ++place;
+      }
+    }
+    // One at a time: a handled request may close its own entry, or the table may change.
+    for (;;) {
+      size_t place = 0;
+      while (place < nSocket.size() && !(v_HeldUntil[place] && Reached(*v_HeldUntil[place], now))) {
+        ++place;
+      }
+      if (place == nSocket.size()) break;
+      const int32_t handle = nSocket[place];
+      v_HeldUntil[place].reset();
+      HandleRequest(handle, v_Buffer[place]);
+      // Bytes that came while it was held were left unread, and their data message is not
+      // posted again by itself: a connection kept open reads them now.
+      const std::optional<size_t> kept = PlaceOf(handle);
+      if (kept && !Awaiting(*kept) && CSCAWAITDATA(handle, 0) > 0) {
+        win::PostMessage(hwnd, kFirstDataMessage + static_cast<uint32_t>(handle), 0, 0);
+      }
+    }
+  }
+  ArmDueTimer();
+}
+
+void EX_ZIRUVUZ::ArmDueTimer() {
+  const uint32_t now = zvclock::TickCount();
+  std::optional<uint32_t> soonest;
+  for (size_t place = 0; place < nSocket.size(); ++place) {
+    for (const std::optional<uint32_t>& due : {v_CloseDue[place], v_HeldUntil[place]}) {
+      if (!due) continue;
+      const uint32_t left = Reached(*due, now) ? 0 : *due - now;
+      soonest = std::min(soonest.value_or(left), left);
+    }
+  }
+  if (soonest) {
+    win::SetTimer(hwnd, kDueTimer, std::max<uint32_t>(*soonest, 1));
+  } else {
+    win::KillTimer(hwnd, kDueTimer);
+  }
+}
 
 void EX_ZIRUVUZ::CloseConnection(int handle) {
   if (std::optional<size_t> place = PlaceOf(handle)) CLOSE_SOCKET(*place);

@@ -13,6 +13,7 @@
 
 #include "exchange/connection_side.h"
 #include "exchange/exchange_tables.h"
+#include "exchange/server/bad_user_pacing.h"
 #include "exchange/server/exchange_settings.h"
 #include "lib/data/wait_policy.h"
 #include "lib/net/tcp_server.h"
@@ -64,6 +65,11 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // of the program (socket, timer, input) is handled until it is over; they wait in order.
   void PauseAfterReply(int ms) override;
   void CloseConnection(int handle) override;
+  // With ServeDuringPause the connection is only marked to close `ms` from now, and the window
+  // goes on serving the others meanwhile; otherwise the pause holds the thread, then it closes.
+  void CloseAfterPause(int handle, int ms) override;
+  // Paces the connection's address when the window serves during the pause.
+  void LoginRefused(int handle) override;
 
   ui::Result OnNCDESTROY(win::WPARAM, win::LPARAM) override;
 
@@ -77,12 +83,19 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
 
   // The connection table: entry i of each list belongs to the same connection, in accept
   // order.
-  std::vector<int32_t> nSocket;       // the component's handle
-  std::vector<std::string> v_Buffer;  // the bytes gathered so far
-  std::vector<int> v_Estados;         // 0: the next read starts a new request; 1: gathering
-  std::vector<uint32_t> v_Times;      // tick count of the last activity
-  std::vector<uint32_t> v_Accepted;   // tick count of the accept
-  std::vector<int> v_Ended;           // 1 once the peer has ended its stream
+  std::vector<int32_t> nSocket;        // the component's handle
+  std::vector<std::string> v_Buffer;   // the bytes gathered so far
+  std::vector<int> v_Estados;          // 0: the next read starts a new request; 1: gathering
+  std::vector<uint32_t> v_Times;       // tick count of the last activity
+  std::vector<uint32_t> v_Accepted;    // tick count of the accept
+  std::vector<int> v_Ended;            // 1 once the peer has ended its stream
+  std::vector<std::string> v_Address;  // the peer's address, as the socket component gives it
+  // Serving during the pause: the tick at which the answered connection is closed; until then
+  // it is neither read nor swept, so its handle stays its own; a peer's end closes it at once.
+  std::vector<std::optional<uint32_t>> v_CloseDue;
+  // Serving during the pause: the tick from which the complete request it holds is handled (a
+  // recently refused address waits); until then it is neither read nor swept.
+  std::vector<std::optional<uint32_t>> v_HeldUntil;
 
  private:
   EX_ZIRUVUZ* Init(ui::WindowObject* parent, const std::string& template_name,
@@ -100,6 +113,13 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // The wait rule of a request: bounded by LockWaitSeconds, alerts to the log and the receive
   // pane.
   data::WaitPolicy RequestWaits();
+  // Whether the connection at `place` waits for its close or for its held request.
+  bool Awaiting(size_t place) const;
+  // Closes the connections whose close is due, then handles the held requests whose time has
+  // come, in accept order; then sets the due timer for what is left.
+  void RunDueWork();
+  // Sets the due timer to the earliest close or held request still ahead, or stops it.
+  void ArmDueTimer();
   // Hands a complete request to request handling. The text is the request's own copy: the
   // connection's entry may go while it is handled.
   void HandleRequest(int32_t handle, std::string text);
@@ -111,6 +131,7 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
 
   ExchangeTables tables_;
   ExchangeSettings settings_;
+  BadUserPacing pacing_;
   std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)
   std::string received_shown_;      // what the receive pane shows
   std::string sent_shown_;          // what the send pane shows

@@ -17,5 +17,6 @@ ExchangeSettings ReadExchangeSettings() {
   const ExchangeSettings defaults;
   return {Seconds("RequestTimeoutSeconds", defaults.request_timeout_seconds),
           Seconds("LockWaitSeconds", defaults.lock_wait_seconds),
-          win::GetProfileInt(kSection, "RepeatOrderCheck", 1) != 0};
+          win::GetProfileInt(kSection, "RepeatOrderCheck", 1) != 0,
+          win::GetProfileInt(kSection, "ServeDuringPause", 0) == 1};
 }

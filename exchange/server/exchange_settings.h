@@ -12,6 +12,10 @@ struct ExchangeSettings {
   int lock_wait_seconds = 20;
   // RepeatOrderCheck: a ROOM SERVICE whose order is already on the folio posts nothing. 0: off.
   bool repeat_order_check = true;
+  // ServeDuringPause: 1 keeps serving other connections during the second between a reply and
+  // its connection's close (and answers an address's "Bad User" no sooner than a second after
+  // its previous one); 0 holds everything for that second.
+  bool serve_during_pause = false;
 };
 
 ExchangeSettings ReadExchangeSettings();

@@ -66,3 +66,8 @@ int32_t CSCAWAITDATA(int32_t connection, int32_t timeout_ms) {
 int32_t CSCISCONNECTED(int32_t connection) {
   return net::CallEntryPoint<CscIsConnectedFn>("cscIsConnected", connection);
 }
+
+int32_t CSCPEERADDRESS(int32_t connection, std::string& buffer, int32_t size) {
+  return net::CallEntryPoint<CscPeerAddressFn>("cscPeerAddress", connection, buffer.data(),
+                                               CutToText(size, buffer));
+}

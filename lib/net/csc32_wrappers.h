@@ -26,3 +26,5 @@ int32_t CSCERRORTEXT(int32_t code, std::string& buffer, int32_t size);
 int32_t CSCCLIENT(const std::string& host, int32_t port);
 int32_t CSCAWAITDATA(int32_t connection, int32_t timeout_ms);
 int32_t CSCISCONNECTED(int32_t connection);
+// Writes the peer's address as text to the start of `buffer`; its length (0 when unknown).
+int32_t CSCPEERADDRESS(int32_t connection, std::string& buffer, int32_t size);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTcpSocket>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/sockets/peer_end.h"
@@ -243,6 +244,21 @@ int32_t Component::IsConnected(int32_t handle) {
   return connection->socket->state() == QAbstractSocket::ConnectedState && !connection->peer_ended
              ? 1
              : 0;
+}
+
+int32_t Component::PeerAddress(int32_t handle, char* buffer, int32_t size) {
+  if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
+  Connection* connection = FindConnection(handle);
+  if (!connection) return CSC_UNKNOWN_HANDLE;
+  QHostAddress address = connection->socket->peerAddress();
+  // An IPv4 peer on a dual-stack listener reads as its IPv4 address.
+  bool is_ipv4 = false;
+  const quint32 ipv4 = address.toIPv4Address(&is_ipv4);
+  if (is_ipv4) address = QHostAddress(ipv4);
+  const QByteArray text = address.isNull() ? QByteArray() : address.toString().toLatin1();
+  const auto count = static_cast<int32_t>(std::min<qsizetype>(text.size(), size));
+  if (count > 0) std::memcpy(buffer, text.constData(), static_cast<size_t>(count));
+  return count;
 }
 
 }  // namespace sock

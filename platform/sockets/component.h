@@ -47,6 +47,7 @@ class Component {
   int32_t Client(std::string_view host, int32_t port);
   int32_t AwaitData(int32_t connection, int32_t timeout_ms);
   int32_t IsConnected(int32_t connection);
+  int32_t PeerAddress(int32_t connection, char* buffer, int32_t size);
 
  private:
   struct Connection {

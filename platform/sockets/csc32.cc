@@ -140,3 +140,8 @@ CSC_EXPORT int32_t cscIsConnected(int32_t connection) {
   return WithComponent(
       [&](sock::Component& component) { return component.IsConnected(connection); });
 }
+
+CSC_EXPORT int32_t cscPeerAddress(int32_t connection, char* buffer, int32_t size) {
+  return WithComponent(
+      [&](sock::Component& component) { return component.PeerAddress(connection, buffer, size); });
+}

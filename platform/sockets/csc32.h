@@ -88,6 +88,9 @@ typedef int32_t CscClientFn(const char* host, int32_t port);
 typedef int32_t CscAwaitDataFn(int32_t connection, int32_t timeout_ms);
 /* 1 while the connection is established and its peer has not ended its stream, else 0. */
 typedef int32_t CscIsConnectedFn(int32_t connection);
+/* Writes up to `size` bytes of the peer's address as text (IPv4 dotted, IPv6 without brackets;
+ * no terminator) into `buffer`; the number of bytes written, 0 when the peer is unknown. */
+typedef int32_t CscPeerAddressFn(int32_t connection, char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

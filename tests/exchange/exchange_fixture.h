@@ -39,6 +39,7 @@ class RecordingSide : public ConnectionSide {
     notes += text;
   }
   void CloseConnection(int connection) override { Note("CLOSE", connection); }
+  void LoginRefused(int connection) override { Note("REFUSED", connection); }
 
   // "ACT_TIME 4 @0", "SEND 4 @0", ...: what happened, on which connection, at which tick.
   std::vector<std::string> events;

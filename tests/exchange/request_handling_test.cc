@@ -2,6 +2,8 @@
 // byte, the two log records, the pause before the close, and the requests that get no reply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/exchange/exchange_fixture.h"
 
 namespace {
@@ -110,6 +112,10 @@ TEST_F(RequestHandlingTest, EachFaultIsAnsweredByTheFirstFailingCheck) {
   };
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(Process(c.request), ErrorReply(c.reply_text, c.content_length)) << c.name;
+    // Only a refused login is reported to the side, which may pace the caller.
+    const bool refused = std::any_of(side_.events.begin(), side_.events.end(),
+                                     [](const std::string& e) { return e.starts_with("REFUSED"); });
+    EXPECT_EQ(refused, c.reply_text == std::string("Bad User")) << c.name;
   }
 }
 
@@ -118,8 +124,8 @@ TEST_F(RequestHandlingTest, AReplyIsSentShownLoggedAndTheConnectionClosedAfterOn
   const std::string reply = Process(request);
   ASSERT_EQ(reply, ErrorReply("Bad User", 291));
   EXPECT_EQ(side_.pane, reply);
-  const std::vector<std::string> expected_events = {"ACT_TIME 4 @0", "SEND 4 @0", "PANE 4 @0",
-                                                    "CLOSE 4 @1000"};
+  const std::vector<std::string> expected_events = {"ACT_TIME 4 @0", "REFUSED 4 @0", "SEND 4 @0",
+                                                    "PANE 4 @0", "CLOSE 4 @1000"};
   EXPECT_EQ(side_.events, expected_events);
 
   const std::vector<testing_support::LogRecord> log = LogRecords();

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace hostile {
@@ -116,7 +117,21 @@ void ByteAndClose(int port, const std::atomic<bool>& stop) {
   }
 }
 
-std::string Exchange(int port, const std::string& request, std::chrono::seconds limit) {
+namespace {
+
+// Whether `received` holds a whole framed reply.
+bool HoldsWholeReply(const std::string& received) {
+  const size_t header_end = received.find("\r\n\r\n");
+  const size_t length_at = received.find("Content-Length: ");
+  if (header_end == std::string::npos || length_at == std::string::npos) return false;
+  const size_t length = std::strtoul(received.c_str() + length_at + 16, nullptr, 10);
+  return received.size() >= header_end + 4 + length;
+}
+
+}  // namespace
+
+std::string Exchange(int port, const std::string& request, std::chrono::seconds limit,
+                     bool until_reply_end) {
   const Clock::time_point deadline = Clock::now() + limit;
   const int fd = ConnectLoopback(port);
   if (fd < 0 || !SendAll(fd, request)) {
@@ -133,6 +148,7 @@ std::string Exchange(int port, const std::string& request, std::chrono::seconds 
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
     if (n <= 0) break;
     received.append(chunk, static_cast<size_t>(n));
+    if (until_reply_end && HoldsWholeReply(received)) break;
   }
   ::close(fd);
   return received;

@@ -23,7 +23,9 @@ void TricklingPeer(int port, const std::atomic<bool>& stop);
 void ByteAndClose(int port, const std::atomic<bool>& stop);
 
 // Sends `request` on a new connection and reads until the server closes it or `limit` passes;
-// what came back.
-std::string Exchange(int port, const std::string& request, std::chrono::seconds limit);
+// what came back. With `until_reply_end`, stops as soon as a whole reply has come (its header
+// and the Content-Length bytes after it), without waiting for the close.
+std::string Exchange(int port, const std::string& request, std::chrono::seconds limit,
+                     bool until_reply_end = false);
 
 }  // namespace hostile

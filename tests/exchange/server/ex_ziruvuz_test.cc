@@ -18,12 +18,11 @@
 namespace {
 
 using testing_support::Envelope;
+using testing_support::kBadUserRequest;
 using testing_support::kGetInfo101;
+using testing_support::kGetInfoRequest;
 using testing_support::Login;
 using testing_support::WithPasswordMasked;
-
-const std::string kGetInfoRequest = Envelope(Login("ZIRUVUZ", "ZV-2024") + kGetInfo101);
-const std::string kBadUserRequest = Envelope(Login("ZIRUVUZ", "wrong") + kGetInfo101);
 
 const std::string kReplyStart = "POST /interface/xxxxx HTTP/1.1\r\n";
 

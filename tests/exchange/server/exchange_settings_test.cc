@@ -19,15 +19,20 @@ TEST(ExchangeSettingsTest, KeysOverrideTheDefaultsOnlyWithWholeNumbersFromZeroOn
     int request_timeout;
     int lock_wait;
     bool repeat_check;
+    bool serve_during_pause;
   } cases[] = {
-      {"", 60, 20, true},
-      {"[Exchange]\r\nRequestTimeoutSeconds=90\r\nLockWaitSeconds=5\r\nRepeatOrderCheck=0\r\n",
-       90, 5, false},
-      {"[exchange]\r\nrequesttimeoutseconds=0\r\nlockwaitseconds=0\r\nrepeatordercheck=1\r\n",
-       0, 0, true},
-      {"[Exchange]\r\nRequestTimeoutSeconds=-5\r\nLockWaitSeconds=ten\r\nRepeatOrderCheck=no\r\n",
-       60, 20, true},
-      {"[Fenster]\r\nLockWaitSeconds=3\r\nRepeatOrderCheck=0\r\n", 60, 20, true},
+      {"", 60, 20, true, false},
+      {"[Exchange]\r\nRequestTimeoutSeconds=90\r\nLockWaitSeconds=5\r\nRepeatOrderCheck=0\r\n"
+       "ServeDuringPause=1\r\n",
+       90, 5, false, true},
+      {"[exchange]\r\nrequesttimeoutseconds=0\r\nlockwaitseconds=0\r\nrepeatordercheck=1\r\n"
+       "serveduringpause=1\r\n",
+       0, 0, true, true},
+      {"[Exchange]\r\nRequestTimeoutSeconds=-5\r\nLockWaitSeconds=ten\r\nRepeatOrderCheck=no\r\n"
+       "ServeDuringPause=2\r\n",
+       60, 20, true, false},
+      {"[Fenster]\r\nLockWaitSeconds=3\r\nRepeatOrderCheck=0\r\nServeDuringPause=1\r\n", 60, 20,
+       true, false},
   };
   for (const Case& c : cases) {
     std::ofstream(win::ProfilePath(), std::ios::binary | std::ios::trunc) << c.ini;
@@ -35,6 +40,7 @@ TEST(ExchangeSettingsTest, KeysOverrideTheDefaultsOnlyWithWholeNumbersFromZeroOn
     EXPECT_EQ(read.request_timeout_seconds, c.request_timeout) << c.ini;
     EXPECT_EQ(read.lock_wait_seconds, c.lock_wait) << c.ini;
     EXPECT_EQ(read.repeat_order_check, c.repeat_check) << c.ini;
+    EXPECT_EQ(read.serve_during_pause, c.serve_during_pause) << c.ini;
   }
   progdir::SetProgramDirectory("");
 }

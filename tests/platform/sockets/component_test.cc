@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <set>
 #include <string>
@@ -194,6 +195,18 @@ TEST_F(ComponentTest, PeerThatEndedBeforeTheOwnerAskedIsAnnouncedAtOnce) {
   EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kEndMessage, uintptr_t(handle)}));
   EXPECT_EQ(component_.Close(handle), 0);
   EXPECT_EQ(component_.PeerEndMessage(kWindow, handle, kEndMessage), CSC_UNKNOWN_HANDLE);
+}
+
+TEST_F(ComponentTest, PeerAddressIsTheClientsAddressCutToTheBuffer) {
+  TestClient client;
+  int32_t handle = ConnectAndAccept(client);
+  char buffer[32];
+  int32_t length = component_.PeerAddress(handle, buffer, int32_t(sizeof buffer));
+  EXPECT_EQ(std::string(buffer, size_t(std::max(length, 0))), "127.0.0.1");
+  EXPECT_EQ(component_.PeerAddress(handle, buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "127");
+  EXPECT_EQ(component_.PeerAddress(handle, nullptr, 4), CSC_BAD_ARGUMENT);
+  EXPECT_EQ(component_.PeerAddress(handle + 1, buffer, 4), CSC_UNKNOWN_HANDLE);
 }
 
 TEST_F(ComponentTest, ClientConnectionsShareTheHandleTable) {
