@@ -46,18 +46,6 @@ void Search(const TXmlDocument& document) {
   }
 }
 
-// Whatever login reading would take as the password from the logged text is masked.
-void CheckPasswordsMasked(std::string_view text) {
-  const TXmlDocument logged = TXmlDocument::New(MaskPasswords(text));
-  TXmlIteratorScan logins(logged.Root());
-  for (const TXmlNode* login = logins.Find("login"); login; login = logins.Next()) {
-    TXmlIteratorScan inner(*login);
-    if (!inner.Find("username")) continue;
-    const TXmlNode* password = inner.Find("password");
-    if (password && password->CData() && *password->CData() != kPasswordMask) std::abort();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CORRECT_XML(written);
   const TXmlDocument reread = TXmlDocument::New(written);
   CheckLinks(reread.Root());
-  CheckPasswordsMasked(text);
+  // Whatever login reading would take as the password from the logged text is masked.
+  if (PasswordInClear(MaskPasswords(text))) std::abort();
   return 0;
 }

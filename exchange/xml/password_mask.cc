@@ -1,5 +1,8 @@
 #include "exchange/xml/password_mask.h"
 
+#include "exchange/xml/xml_document.h"
+#include "exchange/xml/xml_iterator.h"
+
 namespace {
 
 constexpr std::string_view kPassword = "password";
@@ -117,7 +120,7 @@ Span MarkupContent(std::string_view text, size_t at, char kind) {
 
 }  // namespace
 
-std::string MaskPasswords(std::string_view text) {
+std::string MaskPasswordElements(std::string_view text) {
   std::string masked;
   masked.reserve(text.size());
   size_t copied = 0;  // text before this is in `masked`
@@ -153,5 +156,24 @@ std::string MaskPasswords(std::string_view text) {
     copied = at = content.end;
   }
   masked.append(text.substr(copied));
+  return masked;
+}
+
+bool PasswordInClear(std::string_view text) {
+  const TXmlDocument document = TXmlDocument::New(text);
+  TXmlIteratorScan logins(document.Root());
+  for (const TXmlNode* login = logins.Find("login"); login; login = logins.Next()) {
+    TXmlIteratorScan inner(*login);
+    if (!inner.Find("username")) continue;
+    const TXmlNode* password = inner.Find("password");
+    if (password && password->CData() && *password->CData() != kPasswordMask) return true;
+  }
+  return false;
+}
+
+std::string MaskPasswords(std::string_view text) {
+  std::string masked = MaskPasswordElements(text);
+  // Markup too broken for the element masking to follow: nothing of it is kept.
+  if (PasswordInClear(masked)) return std::string(kPasswordMask);
   return masked;
 }

@@ -19,4 +19,13 @@ inline constexpr std::string_view kPasswordMask = "********";
 // off inside a password (a request that has not all arrived yet) shows none of it. A
 // processing instruction or directive with such a name ("<?password ...?>", "<!password ...>")
 // is masked too: the reader's searches match its name, and take its content for the text.
+std::string MaskPasswordElements(std::string_view text);
+
+// Whether the reader's login search would take from `text` a password other than kPasswordMask
+// (an empty one does not count).
+bool PasswordInClear(std::string_view text);
+
+// MaskPasswordElements(text); but when the reader would still take a password in clear from
+// that (markup too broken for the element masking to follow), kPasswordMask alone: a text is
+// never kept or shown with a password in clear.
 std::string MaskPasswords(std::string_view text);

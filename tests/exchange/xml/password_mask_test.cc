@@ -73,4 +73,21 @@ TEST(PasswordMaskTest, ATextCutOffInsideAPasswordShowsNoneOfIt) {
   }
 }
 
+// Markup broken in ways the element masking cannot follow (directives named like a password
+// around a login, found by the XML fuzzer): the text is not kept at all rather than kept in clear.
+TEST(PasswordMaskTest, ATextWhosePasswordTheMaskingCannotFindIsMaskedWhole) {
+  static const char kText[] =
+      "POST /interface/xxrxx HZIRUS>,Action>G\000\000"
+      "\000\000\000\000\000\330<login><username>ap:Envelopb xmlns"
+      ":soap=\"s\005\000`\300\0005\371\077Bord p\077><!paS>,Action>GE"
+      "TIUVUZ><login><username>ap:Envp\077><!passw"
+      "or>><\077pa3sword p\077><!passelope xmlion>GET"
+      "IUVUZ><login><username>ap:Envelope xml h"
+      "\015\012\015\"s\005\000`\012\300";
+  const std::string text(kText, sizeof kText - 1);
+  ASSERT_TRUE(PasswordInClear(MaskPasswordElements(text)));
+  EXPECT_EQ(MaskPasswords(text), kPasswordMask);
+  EXPECT_FALSE(PasswordInClear(MaskPasswords(text)));
+}
+
 }  // namespace
