@@ -9,13 +9,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/exchange/hostile_load/hostile_peers.h"
-#include "tools/ziruvuz_client/request_frame.h"
 
 namespace {
 
@@ -25,19 +23,6 @@ using hostile::Clock;
 constexpr auto kReplyLimit = 120s;
 constexpr int kRandomPeers = 4, kSilentPeers = 3, kTricklingPeers = 3, kByteAndClosePeers = 2;
 
-const std::string kValidRequest = zvclient::FrameRequest(
-    "127.0.0.1",
-    "<ZIRUVUZ><login><username>ZIRUVUZ</username><password>ZV-2024</password></login>"
-    "<ACTIONS><Action>GETINFO</Action><Room>101</Room><FirstName>Jos\xE9</FirstName>"
-    "<LastName>Mu\xF1oz</LastName></ACTIONS></ZIRUVUZ>");
-
-int Option(int argc, char** argv, const char* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-  }
-  return fallback;
-}
-
 struct Outcome {
   bool answered = false;
   double seconds = 0;
@@ -46,10 +31,10 @@ struct Outcome {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int port = Option(argc, argv, "--port", 0);
-  const int valid = std::clamp(Option(argc, argv, "--valid", 50), 1, 500);
-  const int every_ms = std::clamp(Option(argc, argv, "--every-ms", 2000), 10, 60000);
-  const unsigned seed = static_cast<unsigned>(Option(argc, argv, "--seed", 1));
+  const int port = hostile::IntOption(argc, argv, "--port", 0);
+  const int valid = std::clamp(hostile::IntOption(argc, argv, "--valid", 50), 1, 500);
+  const int every_ms = std::clamp(hostile::IntOption(argc, argv, "--every-ms", 2000), 10, 60000);
+  const unsigned seed = static_cast<unsigned>(hostile::IntOption(argc, argv, "--seed", 1));
   if (port <= 0) {
     std::fprintf(stderr,
                  "usage: hostile_load --port PORT [--valid N] [--every-ms MS] [--seed S]\n");
@@ -72,7 +57,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < valid; ++i) {
     requests.emplace_back([&, i] {
       const Clock::time_point start = Clock::now();
-      const std::string reply = hostile::Exchange(port, kValidRequest, kReplyLimit);
+      const std::string reply = hostile::Exchange(port, hostile::DemoGetInfoRequest(), kReplyLimit);
       Outcome& outcome = outcomes[static_cast<size_t>(i)];
       outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
       outcome.answered = reply.find("<Room>101</Room>") != std::string::npos &&

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include "tools/ziruvuz_client/request_frame.h"
 
 namespace hostile {
 namespace {
@@ -152,6 +155,22 @@ std::string Exchange(int port, const std::string& request, std::chrono::seconds 
   }
   ::close(fd);
   return received;
+}
+
+const std::string& DemoGetInfoRequest() {
+  static const std::string request = zvclient::FrameRequest(
+      "127.0.0.1",
+      "<ZIRUVUZ><login><username>ZIRUVUZ</username><password>ZV-2024</password></login>"
+      "<ACTIONS><Action>GETINFO</Action><Room>101</Room><FirstName>Jos\xE9</FirstName>"
+      "<LastName>Mu\xF1oz</LastName></ACTIONS></ZIRUVUZ>");
+  return request;
+}
+
+int IntOption(int argc, char** argv, const char* name, int fallback) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+  }
+  return fallback;
 }
 
 }  // namespace hostile

@@ -11,14 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/exchange/hostile_load/hostile_peers.h"
-#include "tools/ziruvuz_client/request_frame.h"
 
 namespace {
 
@@ -28,19 +26,6 @@ using hostile::Clock;
 constexpr auto kReplyLimit = 300s;
 constexpr int kMaxRequests = 5000;
 
-const std::string kGetInfo = zvclient::FrameRequest(
-    "127.0.0.1",
-    "<ZIRUVUZ><login><username>ZIRUVUZ</username><password>ZV-2024</password></login>"
-    "<ACTIONS><Action>GETINFO</Action><Room>101</Room><FirstName>Jos\xE9</FirstName>"
-    "<LastName>Mu\xF1oz</LastName></ACTIONS></ZIRUVUZ>");
-
-int Option(int argc, char** argv, const char* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-  }
-  return fallback;
-}
-
 double Percentile(const std::vector<double>& sorted, double share) {
   const auto at = static_cast<size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
   return sorted[at];
@@ -49,9 +34,10 @@ double Percentile(const std::vector<double>& sorted, double share) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int port = Option(argc, argv, "--port", 0);
-  const int clients = std::clamp(Option(argc, argv, "--clients", 10), 1, 200);
-  const int requests = std::clamp(Option(argc, argv, "--requests", 20), 1, kMaxRequests / clients);
+  const int port = hostile::IntOption(argc, argv, "--port", 0);
+  const int clients = std::clamp(hostile::IntOption(argc, argv, "--clients", 10), 1, 200);
+  const int requests =
+      std::clamp(hostile::IntOption(argc, argv, "--requests", 20), 1, kMaxRequests / clients);
   if (port <= 0) {
     std::fprintf(stderr, "usage: serving_load --port PORT [--clients N] [--requests M]\n");
     return 2;
@@ -66,7 +52,8 @@ int main(int argc, char** argv) {
     threads.emplace_back([&] {
       for (int r = 0; r < requests; ++r) {
         const Clock::time_point sent = Clock::now();
-        const std::string reply = hostile::Exchange(port, kGetInfo, kReplyLimit, true);
+        const std::string reply =
+            hostile::Exchange(port, hostile::DemoGetInfoRequest(), kReplyLimit, true);
         const double wait = std::chrono::duration<double>(Clock::now() - sent).count();
         if (reply.find("<Room>101</Room>") == std::string::npos) {
           ++failed;
