@@ -5,13 +5,15 @@
 #include <optional>
 #include <utility>
 
-#include "lib/data/text_fields.h"
+#include "exchange/repeated_order.h"
 #include "lib/data/consecutive.h"
 #include "lib/data/currency.h"
 #include "lib/data/date_time.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/xbase/number_format.h"
 
 namespace {
@@ -127,9 +129,17 @@ struct CargoInput {
   double amount;
   const std::vector<ItemLine>& item_lines;
   const std::array<CargoTax, 3>& taxes;
+  bool skip_repeated_order;
 };
 
-// One posting to the folio the header cursor stands on.
+// One posting to the folio the header cursor stands on. The folio header is locked from the
+// reading of its counters until the posting is visible, and the writes come in the order that
+// keeps the folio sound wherever the process dies:
+//   1. the advanced counters go to the header: the numbers are taken before any line has them;
+//   2. the lines and item details are appended flagged deleted, hidden from every program;
+//   3. each is made visible (one record write each).
+// A death in 1 or 2 leaves a gap in the numbering and hidden records; only a death between the
+// first and the last write of 3 leaves part of the posting visible.
 class FolioPosting {
  public:
   FolioPosting(CargoTables& tables, const CargoInput& input)
@@ -141,9 +151,10 @@ class FolioPosting {
         line_fields_(tables.DET_FOL->DBStruct()),
         item_fields_(tables.DET_FOL2->DBStruct()) {}
 
-  void Post() {
+  // False when the order was on the folio already and nothing was written.
+  bool Post() {
     try {
-      WriteAll();
+      return WriteAll();
     } catch (const std::exception& e) {
       Undo();
       throw PostingFailed(e.what());
@@ -159,37 +170,70 @@ class FolioPosting {
     bool tax;
   };
 
-  void WriteAll() {
+  bool WriteAll() {
     data::WDBTable& header = *tables_.ENC_FOL;
     data::SelectArea(header.Area);
-    // The header is read again under the lock and held until its counters are advanced.
+    // The header is read again under the lock: no other station can take the same numbers or
+    // post the same order meanwhile.
     data::LOCK_FOR_MODIFY();
     header_locked_ = true;
     folio_ = header.FieldGet("NUMERO").str;
     group_ = header.FieldGet("GRUPO").str;
-    std::string consecutive = header.FieldGet("CONSECUT").str;
     const std::string next_group = NextGroup(group_);
     folio_currency_ = data::GET_MON_FOLIO({}, header, *tables_.NEGOCIOS);
     const double kind = tables_.F_VENTAS->FieldGet("T_CAMBIO").num;
     rate_ = data::CAMBIO_ACT(input_.business, *tables_.T_CAMBIO, folio_currency_, input_.currency,
                              std::nullopt, std::nullopt, static_cast<int>(kind));
+    if (input_.skip_repeated_order && OrderOnFolio()) {
+      ReleaseHeader();
+      return false;
+    }
 
+    std::string consecutive = header.FieldGet("CONSECUT").str;
+    const std::vector<Line> lines = LinesFrom(consecutive);
+    // One number is passed over at the end of every posting.
+    consecutive = data::NextConsecutive(data::NextConsecutive(lines.back().consecutive));
+    TakeNumbers(next_group, consecutive);
+
+    WriteLine(lines.front());
+    for (const ItemLine& item : input_.item_lines) WriteItem(item, lines.front().consecutive);
+    for (size_t tax = 1; tax < lines.size(); ++tax) WriteLine(lines[tax]);
+    Reveal();
+    ReleaseHeader();
+    return true;
+  }
+
+  // Whether the folio holds this order's charge already: a platform that got no reply in time
+  // sends the order again.
+  bool OrderOnFolio() {
+    return ChargeOnFolio(*tables_.DET_FOL,
+                         {input_.business, folio_, input_.transaction, input_.document,
+                          input_.amount, SideOf(input_.transaction)});
+  }
+
+  // The charge line, then one line per tax with an amount, numbered from `consecutive` on: the
+  // charge and its item details share the first number, each tax line takes the next.
+  std::vector<Line> LinesFrom(std::string consecutive) const {
     const std::string comment = TrimBlanks(input_.document) + stamp_;
-    WriteLine({input_.transaction, comment, consecutive, input_.amount, false});
-    for (const ItemLine& item : input_.item_lines) WriteItem(item, consecutive);
-    consecutive = data::NextConsecutive(consecutive);
+    std::vector<Line> lines{{input_.transaction, comment, consecutive, input_.amount, false}};
     for (const CargoTax& tax : input_.taxes) {
       if (tax.amount == 0) continue;
-      WriteLine({tax.transaction, kTaxComment + comment, consecutive, tax.amount, true});
       consecutive = data::NextConsecutive(consecutive);
+      lines.push_back({tax.transaction, kTaxComment + comment, consecutive, tax.amount, true});
     }
-    // One number is passed over at the end of every posting.
-    consecutive = data::NextConsecutive(consecutive);
+    return lines;
+  }
 
+  void TakeNumbers(const std::string& group, const std::string& consecutive) {
+    data::WDBTable& header = *tables_.ENC_FOL;
     BeforeWrite();
-    data::SelectArea(header.Area);
-    header.FieldPut("GRUPO", xbase::Value::Character(next_group));
+    header.FieldPut("GRUPO", xbase::Value::Character(group));
     header.FieldPut("CONSECUT", xbase::Value::Character(consecutive));
+    header.Commit();  // written now; the lock stays
+  }
+
+  void ReleaseHeader() {
+    data::SelectArea(tables_.ENC_FOL->Area);
     data::UNLOCK_FOR_MODIFY();
     header_locked_ = false;
   }
@@ -228,7 +272,7 @@ class FolioPosting {
     put("USUARIO", text(settings::Current().XUSER_ABREVIA));
     // The amount is converted with the rate as the line stores it.
     const double amount = line.amount * lines.FieldGet("T_CAMBIO").num;
-    const char* side = PostsOnCredit(line.transaction) ? "CREDITO" : "DEBITO";
+    const char* side = SideOf(line.transaction);
     put(side, FittingNumber(line_fields_, side, amount));
     if (line.tax) {
       put("ODEBITO", lines.FieldGet("DEBITO"));
@@ -236,6 +280,7 @@ class FolioPosting {
       put("OMONEDA", lines.FieldGet("MONEDA"));
       put("OCAMBIO", lines.FieldGet("T_CAMBIO"));
     }
+    lines.Delete();  // hidden until Reveal
     data::UNLOCK_FOR_MODIFY();
   }
 
@@ -255,12 +300,32 @@ class FolioPosting {
     put("COD_TRANS", xbase::Value::Character(input_.transaction));
     put("DESCRIP", xbase::Value::Character(item.description));
     put("GRUPO", xbase::Value::Character(group_));
+    details.Delete();  // hidden until Reveal
     data::UNLOCK_NEW_REC();
   }
 
-  bool PostsOnCredit(const std::string& transaction) {
+  // The field a line's amount goes in, by its transaction code's side.
+  const char* SideOf(const std::string& transaction) {
     data::WDBTable& codes = *tables_.TRANSACS;
-    return codes.Seek(input_.business + transaction) && codes.FieldGet("CREDITO").num != 0;
+    const bool credit =
+        codes.Seek(input_.business + transaction) && codes.FieldGet("CREDITO").num != 0;
+    return credit ? "CREDITO" : "DEBITO";
+  }
+
+  // The charge line comes last: it is what shows the order as posted (and makes a repeat of it
+  // recognised), so a death before it never hides missing tax lines behind a complete-looking
+  // charge. The item details come first: nothing counts them without their charge line.
+  void Reveal() {
+    for (uint32_t record : written_items_) Show(tables_.DET_FOL2, record);
+    for (size_t line = 1; line < written_lines_.size(); ++line) {
+      Show(tables_.DET_FOL, written_lines_[line]);
+    }
+    Show(tables_.DET_FOL, written_lines_.front());
+  }
+
+  void Show(const data::TableHandle& table, uint32_t record) {
+    BeforeWrite();
+    SetDeleted(table, record, false);
   }
 
   void BeforeWrite() {
@@ -268,12 +333,15 @@ class FolioPosting {
     ++writes_done_;
   }
 
-  // Marks what was written deleted and releases the header without touching its counters. A
-  // record that cannot be marked is left for the hotel's integrity checks; the posting has
-  // failed either way and the caller says so.
+  // Hides every record written and releases the header. The numbers taken stay taken, though
+  // the lock would allow giving them back: the hidden records still carry them (a recall of
+  // deleted records would merge them into the next posting), and a failing disk could refuse
+  // the header's write back halfway; a gap in the numbering harms nothing. A record that cannot
+  // be hidden is left for the hotel's integrity checks; the posting has failed either way and
+  // the caller says so.
   void Undo() noexcept {
-    MarkDeleted(tables_.DET_FOL, written_lines_);
-    MarkDeleted(tables_.DET_FOL2, written_items_);
+    for (uint32_t record : written_lines_) HideQuietly(tables_.DET_FOL, record);
+    for (uint32_t record : written_items_) HideQuietly(tables_.DET_FOL2, record);
     if (header_locked_) {
       try {
         tables_.ENC_FOL->Unlock();
@@ -282,17 +350,26 @@ class FolioPosting {
     }
   }
 
-  static void MarkDeleted(const data::TableHandle& table, const std::vector<uint32_t>& records) {
-    for (uint32_t record : records) {
-      try {
-        data::SelectArea(table->Area);
-        table->GoTo(record);
-        data::LOCK_FOR_MODIFY();
+  static void HideQuietly(const data::TableHandle& table, uint32_t record) noexcept {
+    try {
+      SetDeleted(table, record, true);
+    } catch (const std::exception&) {
+    }
+  }
+
+  // Sets the deleted flag of `record`; a record that has it already is not written again.
+  static void SetDeleted(const data::TableHandle& table, uint32_t record, bool deleted) {
+    data::SelectArea(table->Area);
+    table->GoTo(record);
+    data::LOCK_FOR_MODIFY();
+    if (table->Deleted() != deleted) {
+      if (deleted) {
         table->Delete();
-        data::UNLOCK_FOR_MODIFY();
-      } catch (const std::exception&) {
+      } else {
+        table->Recall();
       }
     }
+    data::UNLOCK_FOR_MODIFY();
   }
 
   CargoTables& tables_;
@@ -314,19 +391,20 @@ class FolioPosting {
 
 }  // namespace
 
-std::string ADD_CARGO(const std::string& currency, const std::string& business,
+CargoResult ADD_CARGO(const std::string& currency, const std::string& business,
                       const std::string& room, const std::string& transaction,
                       const std::string& document, double amount, const std::string& reservation,
                       const std::vector<ItemLine>& item_lines, const std::array<CargoTax, 3>& taxes,
-                      const std::string& folio) {
+                      const std::string& folio, bool skip_repeated_order) {
+  callchain::CallScope scope("ADD_CARGO");
   data::AreaSelection keep_selection(data::SelectedArea());
   CargoTables tables(business);
   if (!FindNumberedFolio(tables, business, reservation, room, folio)) return {};
-  const CargoInput input{currency, business, room,       transaction,
-                         document, amount,   item_lines, taxes};
+  const CargoInput input{currency, business,   room,  transaction,        document,
+                         amount,   item_lines, taxes, skip_repeated_order};
   FolioPosting posting(tables, input);
-  posting.Post();
-  return tables.ENC_FOL->FieldGet("NUMERO").str;
+  const bool posted = posting.Post();
+  return {tables.ENC_FOL->FieldGet("NUMERO").str, !posted};
 }
 
 void SetPostingWriteProbe(std::function<void(int writes_done)> probe) {

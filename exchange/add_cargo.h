@@ -3,9 +3,12 @@
 // the tables it needs for the length of the call.
 //
 // All lines of one posting share the folio's group and get consecutive numbers from the folio
-// header, which stays locked from reading those counters until they are advanced, so no other
-// station can hand out the same numbers meanwhile. A posting that fails part-way marks every
-// record it wrote deleted, leaves the counters as they were and throws PostingFailed.
+// header, which stays locked from reading those counters until the posting is visible, so no
+// other station can hand out the same numbers meanwhile. The counters are advanced before any
+// line is written and the lines stay flagged deleted until all of them are written, so a process
+// that dies part-way leaves a gap in the numbering, not a posting that merges into the next.
+// A posting that fails part-way marks every record it wrote deleted, keeps the numbers it took
+// and throws PostingFailed.
 
 #include <array>
 #include <functional>
@@ -25,14 +28,20 @@ class PostingFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct CargoResult {
+  std::string folio;      // the folio's NUMERO; empty when no folio was found
+  bool repeated = false;  // the order was on the folio already
+};
+
 // Posts `amount` (in `currency`) under `transaction` to the guest folio of the in-house stay of
-// `room` in `reservation`, or to folio `folio` when that is not empty. Returns the folio's
-// NUMERO, or empty when no folio was found: then nothing is written.
-std::string ADD_CARGO(const std::string& currency, const std::string& business,
+// `room` in `reservation`, or to folio `folio` when that is not empty. Nothing is written when no
+// folio is found, nor, with `skip_repeated_order`, when the folio holds a charge line of
+// `transaction` with the same `document` and amount already (see ChargeOnFolio).
+CargoResult ADD_CARGO(const std::string& currency, const std::string& business,
                       const std::string& room, const std::string& transaction,
                       const std::string& document, double amount, const std::string& reservation,
                       const std::vector<ItemLine>& item_lines, const std::array<CargoTax, 3>& taxes,
-                      const std::string& folio);
+                      const std::string& folio, bool skip_repeated_order);
 
 // Test seam: when set, called before each record the posting appends or changes, with the count
 // of those done so far in this posting; a throw from it stands for a failed write.

@@ -3,3 +3,10 @@
 #include "platform/clock/clock.h"
 
 void ConnectionSide::PauseAfterReply(int ms) { zvclock::BusyWaitMs(ms); }
+
+void ConnectionSide::CloseAfterPause(int connection, int ms) {
+  PauseAfterReply(ms);
+  CloseConnection(connection);
+}
+
+void ConnectionSide::LoginRefused(int) {}

@@ -15,9 +15,16 @@ class ConnectionSide {
   virtual void SEND(int connection, const std::string& text) = 0;
   // Shows a text in the send pane, prefixed with the connection.
   virtual void ADD3_TEXTO(int connection, const std::string& text) = 0;
+  // Shows a remark about the connection's request in the receive pane, naming the connection.
+  virtual void NoteRequest(int connection, const std::string& text) = 0;
   // Holds everything back for `ms` of elapsed time after a reply, so that no other request is
   // handled before the connection is closed. By default a busy wait on the program's clock.
   virtual void PauseAfterReply(int ms);
   // Closes the connection and drops its first entry from the connection table.
   virtual void CloseConnection(int connection) = 0;
+  // Closes the connection `ms` after its reply. By default PauseAfterReply, then
+  // CloseConnection; a side may instead keep serving others and close it when the time is due.
+  virtual void CloseAfterPause(int connection, int ms);
+  // The connection's caller was answered "Bad User"; a side that paces such callers notes it.
+  virtual void LoginRefused(int connection);
 };

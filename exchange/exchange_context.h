@@ -1,11 +1,22 @@
 #pragma once
-// What every request is handled with: the side of the connection it came in on and the
-// exchange's open tables.
+// What every request is handled with: the side of the connection it came in on, the exchange's
+// open tables, and how long the request may wait for tables and records other stations hold.
+
+#include <utility>
 
 #include "exchange/connection_side.h"
 #include "exchange/exchange_tables.h"
+#include "lib/data/wait_policy.h"
 
 struct ExchangeContext {
+  ExchangeContext(ConnectionSide& side, ExchangeTables& tables, data::WaitPolicy waits = {})
+      : side(side), tables(tables), waits(std::move(waits)) {}
+
   ConnectionSide& side;
   ExchangeTables& tables;
+  // The rule each request starts afresh with (its budget is the request's own); by default the
+  // unlimited waits of the data layer.
+  data::WaitPolicy waits;
+  // Whether an order already on the folio is answered without being posted again.
+  bool repeat_order_check = true;
 };

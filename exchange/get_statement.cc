@@ -7,6 +7,7 @@
 #include "exchange/send_data.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
+#include "platform/callchain/call_scope.h"
 
 namespace {
 
@@ -29,5 +30,6 @@ std::string StatementReply(ExchangeTables& tables, const TXmlDocument& request) 
 }  // namespace
 
 void GetStatement(const ExchangeContext& context, int connection, const TXmlDocument& request) {
+  callchain::CallScope scope("GETSTATEMENT");
   SEND_DATA(context, connection, StatementReply(context.tables, request));
 }

@@ -7,11 +7,12 @@
 #include "exchange/money_text.h"
 #include "exchange/statement_tables.h"
 #include "exchange/stay_folios.h"
-#include "lib/data/text_fields.h"
 #include "exchange/xml/correct_xml.h"
 #include "exchange/xml/xml_node.h"
 #include "lib/data/currency.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
+#include "platform/callchain/call_scope.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ std::unique_ptr<TXmlNode> EntryElement(const StatementEntry& entry) {
 
 std::string IMP_CTA(const std::string& business, const std::string& room_code,
                     const std::string& currency) {
+  callchain::CallScope scope("IMP_CTA");
   const data::AreaSelection keep_selection(data::SelectedArea());
   StatementTables tables(business);
   tables.F_HOTEL->Seek(business);

@@ -1,8 +1,8 @@
 #include "exchange/login.h"
 
 #include "exchange/request_arguments.h"
-#include "lib/data/text_fields.h"
 #include "exchange/xml/xml_iterator.h"
+#include "lib/data/text_fields.h"
 
 namespace {
 // Only the first 10 characters of the user name and of the password count.
@@ -17,9 +17,9 @@ std::optional<std::string> LoginError(ExchangeTables& tables, const TXmlNode& lo
   if (!username || !password) return "No username or password";
   if (HasNoText(*username) || HasNoText(*password)) return "username or password: empty";
 
-  const std::string user = PadCut(*username->CData(), kCredentialWidth);
-  if (!tables.U_DIZU->Seek(tables.Negocio + user)) return "Bad User";
+  const std::string user = PadCut(RequestText(*username), kCredentialWidth);
+  if (!tables.U_DIZU->Seek(tables.Negocio + user)) return kBadUser;
   const std::string stored = PadCut(tables.U_DIZU->FieldGet("PASS").str, kCredentialWidth);
-  if (stored != PadCut(*password->CData(), kCredentialWidth)) return "Bad User";
+  if (stored != PadCut(RequestText(*password), kCredentialWidth)) return kBadUser;
   return std::nullopt;
 }

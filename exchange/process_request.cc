@@ -7,9 +7,12 @@
 #include "exchange/reply_body.h"
 #include "exchange/request_arguments.h"
 #include "exchange/send_data.h"
+#include "exchange/xml/password_mask.h"
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml_log.h"
+#include "lib/data/wait_policy.h"
+#include "platform/callchain/call_scope.h"
 
 namespace {
 
@@ -43,18 +46,33 @@ Action ActionNamed(const std::string& name) {
   return nullptr;
 }
 
-}  // namespace
-
-void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
-  context.side.ACT_TIME(connection);
-  LogXml(context.tables, text);
+// Logs, reads, checks and runs the request; what PROCESSREQUEST does inside its wait policy.
+void HandleRequest(const ExchangeContext& context, int connection, const std::string& text) {
+  // The log table is open to every station: it never holds a password.
+  LogXml(context.tables, MaskPasswords(text));
   const TXmlDocument request = TXmlDocument::New(text);
   const TXmlNode* ziruvuz = request.FindFirst("ZIRUVUZ");
   if (!ziruvuz) return;
   const ActionOrError read = ReadAction(context.tables, request, *ziruvuz);
   if (!read.action) {
+    if (read.error == kBadUser) context.side.LoginRefused(connection);
     SEND_DATA(context, connection, CREATE_XML(read.error));
     return;
   }
   if (Action action = ActionNamed(*read.action)) action(context, connection, request);
+}
+
+}  // namespace
+
+void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
+  callchain::CallScope scope("PROCESSREQUEST");
+  data::WaitPolicy waits = context.waits;  // a fresh budget for this request
+  data::WaitPolicyScope in_force(waits);
+  context.side.ACT_TIME(connection);
+  try {
+    HandleRequest(context, connection, text);
+  } catch (const data::WaitAbandoned& e) {
+    // A table or record another station holds: nothing of the request was written.
+    SEND_DATA(context, connection, CREATE_XML(TableInUse(e.table())));
+  }
 }

@@ -13,3 +13,10 @@ std::string CREATE_XML_SUCCESS(std::string_view text) {
   body += "</MESSAGE></ZIRUVUZ>\r\n";
   return body;
 }
+
+std::string TableInUse(std::string_view table) {
+  std::string text = "Table ";
+  text += table;
+  text += " in use";
+  return text;
+}

@@ -8,3 +8,7 @@
 std::string CREATE_XML(std::string_view text);
 // "<ZIRUVUZ><MESSAGE>" text "</MESSAGE></ZIRUVUZ>" CR LF.
 std::string CREATE_XML_SUCCESS(std::string_view text);
+
+// The error text of a request that gave up waiting for `table` (a table or record of it that
+// another station holds): "Table " table " in use".
+std::string TableInUse(std::string_view table);

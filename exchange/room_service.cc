@@ -4,9 +4,10 @@
 #include "exchange/reply_body.h"
 #include "exchange/room_service_order.h"
 #include "exchange/send_data.h"
-#include "lib/data/text_fields.h"
 #include "lib/data/data_error.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
+#include "platform/callchain/call_scope.h"
 
 namespace {
 
@@ -17,8 +18,11 @@ std::string FieldOf(ExchangeTables& tables, const char* field) {
   return tables.F_DIZU->FieldGet(field).str;
 }
 
-// The reply body: "Success" once the order is posted, else the error reply.
-std::string RoomServiceReply(ExchangeTables& tables, const TXmlDocument& request) {
+// The reply body: "Success" once the order is posted (or found posted already), else the error
+// reply.
+std::string RoomServiceReply(const ExchangeContext& context, int connection,
+                             const TXmlDocument& request) {
+  ExchangeTables& tables = context.tables;
   // Request handling only gets here once ACTIONS has been found.
   const RoomServiceOrder order = ReadRoomServiceOrder(*request.FindFirst("ACTIONS"));
   if (!order.ok()) return CREATE_XML(order.error);
@@ -33,21 +37,28 @@ std::string RoomServiceReply(ExchangeTables& tables, const TXmlDocument& request
   const std::array<CargoTax, 3> taxes = {CargoTax{FieldOf(tables, "TAX1"), order.tax_amount[0]},
                                          CargoTax{FieldOf(tables, "TAX2"), order.tax_amount[1]},
                                          CargoTax{FieldOf(tables, "TAX3"), order.tax_amount[2]}};
-  std::string folio;
+  // Orders without a number all carry the default document: only numbered ones can be told apart.
+  const bool skip_repeated_order = context.repeat_order_check && order.numbered;
+  CargoResult posting;
   try {
-    folio = ADD_CARGO(FieldOf(tables, "MONEDA"), tables.Negocio, order.room,
-                      FieldOf(tables, "CARGO_RS"), order.document, order.amount, reservation,
-                      order.items, taxes, {});
+    posting = ADD_CARGO(FieldOf(tables, "MONEDA"), tables.Negocio, order.room,
+                        FieldOf(tables, "CARGO_RS"), order.document, order.amount, reservation,
+                        order.items, taxes, {}, skip_repeated_order);
   } catch (const std::exception&) {
     // PostingFailed has undone what it wrote; a table that cannot be opened wrote nothing.
     return CREATE_XML("Posting failed");
   }
-  if (folio.empty()) return CREATE_XML("No Folio");
+  if (posting.folio.empty()) return CREATE_XML("No Folio");
+  if (posting.repeated) {
+    context.side.NoteRequest(connection,
+                             "Repeated order " + TrimBlanks(order.document) + " not posted again");
+  }
   return CREATE_XML_SUCCESS("Success");
 }
 
 }  // namespace
 
 void RoomService(const ExchangeContext& context, int connection, const TXmlDocument& request) {
-  SEND_DATA(context, connection, RoomServiceReply(context.tables, request));
+  callchain::CallScope scope("ROOM SERVICE");
+  SEND_DATA(context, connection, RoomServiceReply(context, connection, request));
 }

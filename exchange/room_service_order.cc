@@ -1,8 +1,8 @@
 #include "exchange/room_service_order.h"
 
 #include "exchange/request_arguments.h"
-#include "lib/data/text_fields.h"
 #include "exchange/xml/xml_iterator.h"
+#include "lib/data/text_fields.h"
 #include "platform/xbase/number_format.h"
 
 namespace {
@@ -61,7 +61,8 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
       order.error = "Bad Ordernumber: Empty";
       return order;
     }
-    order.document = PadCut(*document->CData(), kDocumentWidth);
+    order.document = PadCut(RequestText(*document), kDocumentWidth);
+    order.numbered = true;
   }
 
   TXmlIteratorScan items(actions);

@@ -18,8 +18,9 @@ struct ItemLine {
 };
 
 struct RoomServiceOrder {
-  std::string room;      // 15 characters, blank-padded
-  std::string document;  // 15 characters, blank-padded, or "Room Serv." when the request has none
+  std::string room;       // 15 characters, blank-padded
+  std::string document;   // 15 characters, blank-padded, or "Room Serv." when the request has none
+  bool numbered = false;  // the request gave its Ordernumber
   std::vector<ItemLine> items;
   double amount = 0;                   // sum of the item amounts, unrounded
   std::array<double, 3> tax_amount{};  // per tax rate of the items, unrounded

@@ -2,13 +2,20 @@
 
 #include "exchange/reply_frame.h"
 #include "exchange/xml_log.h"
+#include "lib/data/wait_policy.h"
+#include "platform/callchain/call_scope.h"
 
 void SEND_DATA(const ExchangeContext& context, int connection, const std::string& body) {
+  callchain::CallScope scope("SEND_DATA");
   const FramedReply reply = FrameReply(body);
   const std::string wire = reply.Wire();
   context.side.SEND(connection, wire);
   context.side.ADD3_TEXTO(connection, wire);
-  LogXml(context.tables, reply.logged);
-  context.side.PauseAfterReply(kPauseAfterReplyMs);
-  context.side.CloseConnection(connection);
+  try {
+    LogXml(context.tables, reply.logged);
+  } catch (const data::WaitAbandoned&) {
+    // The reply has gone out; the give-up is in the program's log, and the connection is still
+    // closed after the pause.
+  }
+  context.side.CloseAfterPause(connection, kPauseAfterReplyMs);
 }

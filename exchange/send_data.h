@@ -9,5 +9,6 @@
 inline constexpr int kPauseAfterReplyMs = 1000;
 
 // Frames `body`, sends it in one block, shows it in the send pane, logs it (from the SOAP
-// header on), pauses and closes the connection.
+// header on), pauses and closes the connection. A log that gave up waiting for LOG_XML under the
+// request's bounded wait policy leaves the reply unlogged, and the rest goes on.
 void SEND_DATA(const ExchangeContext& context, int connection, const std::string& body);

@@ -14,6 +14,7 @@
 #include "lib/ui/menu_builder.h"
 #include "lib/ui/messages.h"
 #include "lib/ui/run_loop.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/win/message.h"
 #include "platform/win/message_box.h"
 #include "platform/win/window.h"
@@ -49,6 +50,7 @@ PRINCIPAL::~PRINCIPAL() {
 void PRINCIPAL::DEF_MODULO() { ID_MODULO = kThisModule; }
 
 PRINCIPAL* PRINCIPAL::Init(const std::string& class_name, const std::string& caption) {
+  callchain::CallScope scope("PRINCIPAL:INIT");
   settings::Settings& globals = settings::Current();
   POR_SALIR = 0;
   INWNDPROC = 0;

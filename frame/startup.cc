@@ -14,6 +14,7 @@
 #include "lib/settings/settings.h"
 #include "lib/ui/run_loop.h"
 #include "lib/ui/texts.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/dbserver/client.h"
 #include "platform/folders/folders.h"
 #include "platform/progdir/program_dir.h"
@@ -26,12 +27,14 @@ namespace {
 
 constexpr int kFadeSteps = 26;
 constexpr int kFadeAlphaStep = 10;
-constexpr int kExitStartFailed = 1;
-constexpr int kExitRuntimeError = 2;
+// The one failure status, whatever ended the program: a start that could not complete, an error
+// left unanswered, or "Salir" in the error window.
+constexpr int kExitFailed = 1;
 
 std::string ProgramPath() { return progdir::ProgramDirectory() + "/"; }
 
 void OpenKeepAliveTable() {
+  callchain::CallScope scope("KEEPALIVE");
   settings::Settings& globals = settings::Current();
   if (folders::FindFileNoCase(globals.PATH + "BASES", "DUMMYADS.DBF")) {
     globals.XDUMMYADSTABLE = data::USE({}, "DUMMYADS");
@@ -58,7 +61,12 @@ void CloseEverything(PRINCIPAL* frame) {
 int Run(std::unique_ptr<PRINCIPAL>& frame) {
   settings::Settings& globals = settings::Current();
   globals.PATH = ProgramPath();
-  if (ChooseDatabaseEngine() == EngineChoice::kServerNotFound) return kExitStartFailed;
+  EngineChoice engine;
+  {
+    callchain::CallScope scope("DATABASE_ENGINE");
+    engine = ChooseDatabaseEngine();
+  }
+  if (engine == EngineChoice::kServerNotFound) return kExitFailed;
   globals.XREMOTE_SESSION = win::GetSystemMetrics(win::kRemoteSessionMetric);
   globals.PATH = ProgramPath();
   OpenKeepAliveTable();
@@ -67,7 +75,7 @@ int Run(std::unique_ptr<PRINCIPAL>& frame) {
   frame = std::make_unique<PRINCIPAL>();
   if (!frame->Init("TARVISEN32", "TARVISEN32")) {
     ui::MESSAGE_BOX(ui::LibraryText(111));
-    return kExitStartFailed;
+    return kExitFailed;
   }
   // Nobody watches a headless run fade in.
   const bool fade =
@@ -84,6 +92,7 @@ int Run(std::unique_ptr<PRINCIPAL>& frame) {
 }  // namespace
 
 int MAIN() {
+  callchain::CallScope scope("MAIN");
   settings::Reset();
   dbserver::ResetClient();
   ERRORSYS();
@@ -95,13 +104,13 @@ int MAIN() {
     // An error no handler answered: say what it was and end with every table closed.
     win::Log(std::string("Error: ") + e.what());
     ui::MESSAGE_BOX(e.what(), "Error");
-    exit_code = kExitRuntimeError;
+    exit_code = kExitFailed;
   }
   try {
     CloseEverything(frame.get());
   } catch (const std::exception& e) {
     win::Log(std::string("Error while closing the tables: ") + e.what());
-    exit_code = kExitRuntimeError;
+    exit_code = kExitFailed;
   }
   return exit_code;
 }

@@ -26,6 +26,7 @@ class SilentSide : public ConnectionSide {
   void ACT_TIME(int) override {}
   void SEND(int, const std::string&) override {}
   void ADD3_TEXTO(int, const std::string&) override {}
+  void NoteRequest(int, const std::string&) override {}
   void CloseConnection(int) override {}
 };
 

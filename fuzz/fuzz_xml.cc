@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a request text, searches it the way request handling does, writes
-// the tree back and reads that again. Nothing may crash, and the tree's links must agree.
+// the tree back and reads that again. Nothing may crash, the tree's links must agree, and a
+// password read from the text as it is logged must be the mask.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "exchange/xml/correct_xml.h"
+#include "exchange/xml/password_mask.h"
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 
@@ -55,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CORRECT_XML(written);
   const TXmlDocument reread = TXmlDocument::New(written);
   CheckLinks(reread.Root());
+  // Whatever login reading would take as the password from the logged text is masked.
+  if (PasswordInClear(MaskPasswords(text))) std::abort();
   return 0;
 }

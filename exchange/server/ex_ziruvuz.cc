@@ -1,5 +1,6 @@
 #include "exchange/server/ex_ziruvuz.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -7,10 +8,13 @@
 #include "exchange/process_request.h"
 #include "exchange/server/log_pane.h"
 #include "exchange/server/request_gathering.h"
+#include "exchange/xml/password_mask.h"
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
+#include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -20,7 +24,11 @@ constexpr uint32_t kConnectMessage = 1976;
 // Data messages: 1977 + the connection handle, for handles 0 to 9.
 constexpr uint32_t kFirstDataMessage = 1977;
 constexpr uint32_t kLastDataMessage = 1986;
+// A peer has ended its stream; the connection handle in wParam.
+constexpr uint32_t kPeerEndMessage = 1987;
 constexpr uintptr_t kSweepTimer = 1;
+// Serving during the pause: fires when a connection's close or a held request is due.
+constexpr uintptr_t kDueTimer = 2;
 constexpr uint32_t kSweepPeriodMs = 10000;
 constexpr uint32_t kIdleLimitMs = 5000;
 constexpr size_t kReceiveSize = 2048;
@@ -56,6 +64,36 @@ int& WindowsUsingComponent() {
   return count;
 }
 
+// Seconds of a setting as milliseconds of the tick counter, kept below half its range so that
+// differences of ticks stay right.
+uint32_t Milliseconds(int seconds) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t(seconds) * 1000, 0x7FFFFFFF));
+}
+
+// Takes `handle` into `handles` for the scope's length.
+class HandleScope {
+ public:
+  HandleScope(std::vector<int32_t>& handles, int32_t handle) : handles_(handles) {
+    handles_.push_back(handle);
+  }
+  ~HandleScope() { handles_.pop_back(); }
+  HandleScope(const HandleScope&) = delete;
+  HandleScope& operator=(const HandleScope&) = delete;
+
+ private:
+  std::vector<int32_t>& handles_;
+};
+
+// Whether tick `due` has come at tick `now`, across a wrap of the counter.
+bool Reached(uint32_t due, uint32_t now) { return static_cast<int32_t>(now - due) >= 0; }
+
+std::string PeerAddressOf(int32_t handle) {
+  std::string address(64, ' ');
+  const int32_t length = CSCPEERADDRESS(handle, address, static_cast<int32_t>(address.size()));
+  address.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return address;
+}
+
 std::string RightAligned(int32_t number, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%*d", width, static_cast<int>(number));
@@ -73,12 +111,19 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::New(ui::WindowObject* parent, const std::string& templat
 
 EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& template_name,
                              const std::string& business) {
+  callchain::CallScope scope("EX_ZIRUVUZ:INIT");
   tables_.Negocio = business;
   nSocket.clear();
   v_Buffer.clear();
   v_Estados.clear();
   v_Times.clear();
+  v_Accepted.clear();
+  v_Ended.clear();
+  v_Address.clear();
+  v_CloseDue.clear();
+  v_HeldUntil.clear();
   In_Process = 0;
+  settings_ = ReadExchangeSettings();
   if (!WDIAG::Init(parent, template_name) || hwnd == 0) return nullptr;
   try {
     ABRIRBASES();
@@ -105,6 +150,7 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
 void EX_ZIRUVUZ::Terminar(intptr_t result) { EndDialog(result); }
 
 void EX_ZIRUVUZ::ABRIRBASES() {
+  callchain::CallScope scope("EX_ZIRUVUZ:ABRIRBASES");
   tables_.Open();  // replaces the business code with DEFMAIL's
 }
 
@@ -125,10 +171,14 @@ intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, w
                                win::LPARAM lParam) {
   if (message == win::WM_TIMER && wParam == kSweepTimer) {
     if (In_Process == 0) SweepIdle();
+  } else if (message == win::WM_TIMER && wParam == kDueTimer) {
+    if (In_Process == 0) RunDueWork();
   } else if (message == kConnectMessage) {
     Accept();
   } else if (message >= kFirstDataMessage && message <= kLastDataMessage) {
     READ_TCP(static_cast<int32_t>(message - kFirstDataMessage));
+  } else if (message == kPeerEndMessage) {
+    PeerEnded(static_cast<int32_t>(wParam));
   }
   return ui::CALLWINDOWPROC(old_proc, hWnd, message, wParam, lParam);
 }
@@ -164,6 +214,10 @@ void EX_ZIRUVUZ::ADD3_TEXTO(int handle, const std::string& text) {
   Add_EText3("[SND:" + std::to_string(handle) + "]  " + text);
 }
 
+void EX_ZIRUVUZ::NoteRequest(int handle, const std::string& text) {
+  Add_EText("Connection " + std::to_string(handle) + ": " + text);
+}
+
 void EX_ZIRUVUZ::START_TCP(const std::string& address, int32_t port) {
   ws.emplace(this, hwnd, address, port, kConnectMessage, kFirstDataMessage);
   ++WindowsUsingComponent();
@@ -180,6 +234,7 @@ void EX_ZIRUVUZ::ReportListenFailure(const std::string& address, int32_t port) {
 }
 
 void EX_ZIRUVUZ::Accept() {
+  callchain::CallScope scope("EX_ZIRUVUZ:ACCEPT");
   BusyScope busy(In_Process);
   const int32_t handle = CSCACCEPTCONNECT(ws->xSocket);
   win::SetWindowText(win::GetDlgItem(hwnd, kLastAcceptedId),
@@ -188,15 +243,24 @@ void EX_ZIRUVUZ::Accept() {
   v_Buffer.emplace_back();
   v_Estados.push_back(0);
   v_Times.push_back(zvclock::TickCount());
+  v_Accepted.push_back(v_Times.back());
+  v_Ended.push_back(0);
+  v_Address.push_back(PeerAddressOf(handle));
+  v_CloseDue.emplace_back();
+  v_HeldUntil.emplace_back();
   ShowActiveConnections();
   CSCDATAMESSAGE(hwnd, handle, static_cast<int32_t>(kFirstDataMessage) + handle);
+  CSCPEERENDMESSAGE(hwnd, handle, static_cast<int32_t>(kPeerEndMessage));
 }
 
 void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
+  callchain::CallScope scope("EX_ZIRUVUZ:READ_TCP");
   BusyScope busy(In_Process);
   Add_EText(std::string("Connected...") + kBlankLine);
   const std::optional<size_t> place = PlaceOf(handle);
-  if (!place) return;
+  // An answered connection waiting for its close, or one whose request is held, takes no more
+  // bytes: they are left unread.
+  if (!place || Awaiting(*place)) return;
   ACT_TIME(handle);
   std::string buffer(kReceiveSize, ' ');
   const int32_t count = ws->RECV(handle, buffer);
@@ -212,38 +276,92 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
     searched = text.size();
     text += chunk;
   }
-  // The pane keeps only its first characters: a long text is cut before it is copied.
-  Add_EText(text.substr(0, kPaneLimit) + kBlankLine);
+  // The pane keeps only its first characters: a long text is cut before it is copied. A pane is
+  // in sight of anyone at the desk, so no password shows, even one that has half arrived.
+  Add_EText(MaskPasswords(std::string_view(text).substr(0, kPaneLimit)) + kBlankLine);
   if (HoldsEnvelopeEnd(text, searched)) {
-    HandleRequest(handle, text);
+    const uint32_t now = zvclock::TickCount();
+    const uint32_t wait =
+        settings_.serve_during_pause ? pacing_.WaitFor(v_Address[*place], now) : 0;
+    if (wait == 0) {
+      HandleRequest(handle, text);
+    } else {
+      v_HeldUntil[*place] = now + wait;
+      ArmDueTimer();
+    }
   } else if (text.size() > kMaxGatheredBytes) {
     Add_EText("Connection " + std::to_string(handle) + ": more than " +
               std::to_string(kMaxGatheredBytes) + " bytes without " + std::string(kEnvelopeEnd) +
               ", closed");
     CLOSE_SOCKET(*place);
+  } else if (PastRequestTimeout(*place, zvclock::TickCount())) {
+    Add_EText("Connection " + std::to_string(handle) + ": no complete request within " +
+              std::to_string(settings_.request_timeout_seconds) + " s, closed");
+    CLOSE_SOCKET(*place);
   }
 }
 
+void EX_ZIRUVUZ::PeerEnded(int32_t handle) {
+  const std::optional<size_t> place = PlaceOf(handle);
+  // A notice posted before its connection was closed may reach a new connection with the same
+  // handle: only a connection whose peer has really ended is taken for it.
+  if (!place || CSCISCONNECTED(handle) != 0) return;
+  v_Ended[*place] = 1;
+  // A request being answered or held is answered still. An answered one waiting for its close
+  // goes now: its reply is queued, its peer has gone, and its handle is wanted by the next.
+  if (v_HeldUntil[*place] ||
+      std::find(answering_.begin(), answering_.end(), handle) != answering_.end()) {
+    return;
+  }
+  CLOSE_SOCKET(*place);
+}
+
+bool EX_ZIRUVUZ::PastRequestTimeout(size_t place, uint32_t now) const {
+  return settings_.request_timeout_seconds > 0 &&
+         now - v_Accepted[place] > Milliseconds(settings_.request_timeout_seconds);
+}
+
+data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
+  if (settings_.lock_wait_seconds == 0) return {};
+  return data::WaitPolicy(Milliseconds(settings_.lock_wait_seconds),
+                          [this](const std::string& line) {
+                            win::Log(line);
+                            Add_EText(line);
+                          });
+}
+
 void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
+  HandleScope answering(answering_, handle);
   try {
-    PROCESSREQUEST(ExchangeContext{*this, tables_}, handle, text);
+    ExchangeContext context{*this, tables_, RequestWaits()};
+    context.repeat_order_check = settings_.repeat_order_check;
+    PROCESSREQUEST(context, handle, text);
   } catch (...) {
     // A table error ends the request half-way: the gathered text goes and the connection is
     // closed, so the peer is not left waiting; the error goes on to the error handler.
     CloseConnection(handle);
     throw;
   }
-  // No reply was sent: the connection stays, and its next chunk starts a new request.
-  if (std::optional<size_t> place = PlaceOf(handle)) v_Estados[*place] = 0;
+  // No reply was sent: the connection stays, and its next chunk starts a new request; unless
+  // its peer ended meanwhile, and no request can come.
+  std::optional<size_t> place = PlaceOf(handle);
+  if (place && !v_CloseDue[*place]) {
+    v_Estados[*place] = 0;
+    if (v_Ended[*place] != 0) CLOSE_SOCKET(*place);
+  }
 }
 
 void EX_ZIRUVUZ::SweepIdle() {
+  callchain::CallScope scope("EX_ZIRUVUZ:SWEEPIDLE");
   BusyScope busy(In_Process);
   const uint32_t now = zvclock::TickCount();
   for (size_t place = 0; place < nSocket.size();) {
     // Unsigned difference: right across a wrap of the tick counter. Bytes waiting unread
     // (they came while the pause after a reply held their message back) count as activity.
-    if (now - v_Times[place] > kIdleLimitMs && CSCAWAITDATA(nSocket[place], 0) <= 0) {
+    // A peer trickling bytes is never idle: the request timeout closes it. Connections waiting
+    // for their close or their held request are left to the due timer.
+    const bool idle = now - v_Times[place] > kIdleLimitMs && CSCAWAITDATA(nSocket[place], 0) <= 0;
+    if (!Awaiting(place) && (idle || PastRequestTimeout(place, now))) {
       CLOSE_SOCKET(place);
     } else {
       ++place;
@@ -262,6 +380,11 @@ void EX_ZIRUVUZ::CLOSE_SOCKET(size_t place) {
   v_Buffer.erase(v_Buffer.begin() + at);
   v_Estados.erase(v_Estados.begin() + at);
   v_Times.erase(v_Times.begin() + at);
+  v_Accepted.erase(v_Accepted.begin() + at);
+  v_Ended.erase(v_Ended.begin() + at);
+  v_Address.erase(v_Address.begin() + at);
+  v_CloseDue.erase(v_CloseDue.begin() + at);
+  v_HeldUntil.erase(v_HeldUntil.begin() + at);
 }
 
 void EX_ZIRUVUZ::ACT_TIME(int handle) {
@@ -271,6 +394,75 @@ void EX_ZIRUVUZ::ACT_TIME(int handle) {
 void EX_ZIRUVUZ::SEND(int handle, const std::string& text) { ws->SEND(handle, text); }
 
 void EX_ZIRUVUZ::PauseAfterReply(int ms) { win::RepaintDuring(ms); }
+
+void EX_ZIRUVUZ::CloseAfterPause(int handle, int ms) {
+  const std::optional<size_t> place = PlaceOf(handle);
+  if (!settings_.serve_during_pause || !place) {
+    ConnectionSide::CloseAfterPause(handle, ms);
+    return;
+  }
+  v_CloseDue[*place] = zvclock::TickCount() + static_cast<uint32_t>(ms);
+  ArmDueTimer();
+}
+
+void EX_ZIRUVUZ::LoginRefused(int handle) {
+  const std::optional<size_t> place = PlaceOf(handle);
+  if (settings_.serve_during_pause && place)
+    pacing_.Refused(v_Address[*place], zvclock::TickCount());
+}
+
+bool EX_ZIRUVUZ::Awaiting(size_t place) const {
+  return v_CloseDue[place].has_value() || v_HeldUntil[place].has_value();
+}
+
+void EX_ZIRUVUZ::RunDueWork() {
+  {
+    BusyScope busy(In_Process);
+    const uint32_t now = zvclock::TickCount();
+    for (size_t place = 0; place < nSocket.size();) {
+      if (v_CloseDue[place] && Reached(*v_CloseDue[place], now)) {
+        CLOSE_SOCKET(place);
+      } else {
+        ++place;
+      }
+    }
+    // One at a time: a handled request may close its own entry, or the table may change.
+    for (;;) {
+      size_t place = 0;
+      while (place < nSocket.size() && !(v_HeldUntil[place] && Reached(*v_HeldUntil[place], now))) {
+        ++place;
+      }
+      if (place == nSocket.size()) break;
+      const int32_t handle = nSocket[place];
+      v_HeldUntil[place].reset();
+      HandleRequest(handle, v_Buffer[place]);
+      // Bytes that came while it was held were left unread, and their data message is not
+      // posted again by itself: a connection kept open reads them now.
+      const std::optional<size_t> kept = PlaceOf(handle);
+      if (kept && !Awaiting(*kept) && CSCAWAITDATA(handle, 0) > 0) {
+        win::PostMessage(hwnd, kFirstDataMessage + static_cast<uint32_t>(handle), 0, 0);
+      }
+    }
+  }
+  ArmDueTimer();
+}
+
+void EX_ZIRUVUZ::ArmDueTimer() {
+  const uint32_t now = zvclock::TickCount();
+  std::optional<uint32_t> soonest;
+  for (size_t place = 0; place < nSocket.size(); ++place) {
+    for (const std::optional<uint32_t>& due : {v_CloseDue[place], v_HeldUntil[place]}) {
+      if (!due) continue;
+      const uint32_t left = Reached(*due, now) ? 0 : *due - now;
+      soonest = std::min(soonest.value_or(left), left);
+    }
+  }
+  if (soonest) {
+    win::SetTimer(hwnd, kDueTimer, std::max<uint32_t>(*soonest, 1));
+  } else {
+    win::KillTimer(hwnd, kDueTimer);
+  }
+}
 
 void EX_ZIRUVUZ::CloseConnection(int handle) {
   if (std::optional<size_t> place = PlaceOf(handle)) CLOSE_SOCKET(*place);

@@ -2,9 +2,9 @@
 // EX_ZIRUVUZ: the exchange server window. It keeps the exchange's tables open, listens on the
 // address and port of F_DIZU, accepts connections, gathers each connection's bytes until a
 // whole SOAP envelope has arrived, hands it to request handling, closes connections that stay
-// idle, and shows what it receives and sends in two log panes. Everything runs inside the
-// window's message handling; the socket component announces connections and data as window
-// messages.
+// idle, have ended their stream or bring no complete request in time, and shows what it
+// receives and sends in two log panes. Everything runs inside the window's message handling;
+// the socket component announces connections, data and a peer's end as window messages.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,9 @@
 
 #include "exchange/connection_side.h"
 #include "exchange/exchange_tables.h"
+#include "exchange/server/bad_user_pacing.h"
+#include "exchange/server/exchange_settings.h"
+#include "lib/data/wait_policy.h"
 #include "lib/net/tcp_server.h"
 #include "lib/ui/control_window.h"
 #include "lib/ui/wdiag.h"
@@ -33,8 +36,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   void CERRARBASES();
   // Installs WndProcWS on the dialog window.
   void SubClassWS(win::Hwnd hWnd);
-  // Sees every message of the dialog window: the sweep timer, connection and data messages of
-  // the socket component. Every message then goes on down the window's chain.
+  // Sees every message of the dialog window: the sweep timer, connection, data and peer-end
+  // messages of the socket component. Every message then goes on down the window's chain.
   intptr_t WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, win::WPARAM wParam,
                      win::LPARAM lParam);
   // The window is going: closes the tables and the listener, and unloads the socket component
@@ -46,7 +49,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // Starts listening; connection messages come as 1976.
   void START_TCP(const std::string& address, int32_t port);
   // One data message for the connection with `handle`: reads what waits, gathers it and
-  // hands a complete request to request handling. Raises what request handling raises (a
+  // hands a complete request to request handling; a connection past the request timeout with
+  // no complete request is closed. Raises what request handling raises (a
   // table error), after dropping the connection so that its peer is not left hanging.
   void READ_TCP(int32_t handle);
   // Closes the connection at `place` of the connection table and removes its entry.
@@ -56,10 +60,16 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   void ACT_TIME(int handle) override;
   void SEND(int handle, const std::string& text) override;
   void ADD3_TEXTO(int handle, const std::string& text) override;
+  void NoteRequest(int handle, const std::string& text) override;
   // Holds the thread for the pause after a reply: the window keeps painting, but no message
   // of the program (socket, timer, input) is handled until it is over; they wait in order.
   void PauseAfterReply(int ms) override;
   void CloseConnection(int handle) override;
+  // With ServeDuringPause the connection is only marked to close `ms` from now, and the window
+  // goes on serving the others meanwhile; otherwise the pause holds the thread, then it closes.
+  void CloseAfterPause(int handle, int ms) override;
+  // Paces the connection's address when the window serves during the pause.
+  void LoginRefused(int handle) override;
 
   ui::Result OnNCDESTROY(win::WPARAM, win::LPARAM) override;
 
@@ -73,17 +83,43 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
 
   // The connection table: entry i of each list belongs to the same connection, in accept
   // order.
-  std::vector<int32_t> nSocket;       // the component's handle
-  std::vector<std::string> v_Buffer;  // the bytes gathered so far
-  std::vector<int> v_Estados;         // 0: the next read starts a new request; 1: gathering
-  std::vector<uint32_t> v_Times;      // tick count of the last activity
+  std::vector<int32_t> nSocket;        // the component's handle
+  std::vector<std::string> v_Buffer;   // the bytes gathered so far
+  std::vector<int> v_Estados;          // 0: the next read starts a new request; 1: gathering
+  std::vector<uint32_t> v_Times;       // tick count of the last activity
+  std::vector<uint32_t> v_Accepted;    // tick count of the accept
+  std::vector<int> v_Ended;            // 1 once the peer has ended its stream
+  std::vector<std::string> v_Address;  // the peer's address, as the socket component gives it
+  // Serving during the pause: the tick at which the answered connection is closed; until then
+  // it is neither read nor swept, so its handle stays its own; a peer's end closes it at once.
+  std::vector<std::optional<uint32_t>> v_CloseDue;
+  // Serving during the pause: the tick from which the complete request it holds is handled (a
+  // recently refused address waits); until then it is neither read nor swept.
+  std::vector<std::optional<uint32_t>> v_HeldUntil;
 
  private:
   EX_ZIRUVUZ* Init(ui::WindowObject* parent, const std::string& template_name,
                    const std::string& business);
   void Accept();
-  // Closes every connection idle for more than five seconds with no bytes waiting.
+  // Closes every connection idle for more than five seconds with no bytes waiting, and every
+  // one past the request timeout.
   void SweepIdle();
+  // The peer of `handle` has ended its stream and all it sent has been read: no request can
+  // come any more, so the connection goes now, unless its request is being answered (that
+  // answer closes it).
+  void PeerEnded(int32_t handle);
+  // Whether the connection at `place` has been open longer than a request may take.
+  bool PastRequestTimeout(size_t place, uint32_t now) const;
+  // The wait rule of a request: bounded by LockWaitSeconds, alerts to the log and the receive
+  // pane.
+  data::WaitPolicy RequestWaits();
+  // Whether the connection at `place` waits for its close or for its held request.
+  bool Awaiting(size_t place) const;
+  // Closes the connections whose close is due, then handles the held requests whose time has
+  // come, in accept order; then sets the due timer for what is left.
+  void RunDueWork();
+  // Sets the due timer to the earliest close or held request still ahead, or stops it.
+  void ArmDueTimer();
   // Hands a complete request to request handling. The text is the request's own copy: the
   // connection's entry may go while it is handled.
   void HandleRequest(int32_t handle, std::string text);
@@ -94,6 +130,9 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   void ReportListenFailure(const std::string& address, int32_t port);
 
   ExchangeTables tables_;
-  std::string received_shown_;  // what the receive pane shows
-  std::string sent_shown_;      // what the send pane shows
+  ExchangeSettings settings_;
+  BadUserPacing pacing_;
+  std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)
+  std::string received_shown_;      // what the receive pane shows
+  std::string sent_shown_;          // what the send pane shows
 };

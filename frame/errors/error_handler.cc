@@ -113,7 +113,7 @@ data::ErrorObject ErrorObjectOf(const std::exception_ptr& error, const std::stri
   return object;
 }
 
-Answer HandleError(const data::ErrorObject& error, const std::vector<win::CallFrame>& calls) {
+Answer HandleError(const data::ErrorObject& error, const std::vector<callchain::CallFrame>& calls) {
   if (error.GENCODE == data::EG_ZERODIV) return Answer::kZero;
   const Answer without_choice = error.CANDEFAULT ? Answer::kDefault : Answer::kZero;
   if (WritingOwnTables()) return without_choice;

@@ -8,7 +8,7 @@
 
 #include "frame/errors/error_spec.h"
 #include "lib/data/data_error.h"
-#include "platform/win/call_chain.h"
+#include "platform/callchain/call_scope.h"
 
 namespace frame {
 
@@ -21,7 +21,7 @@ enum class Answer {
 
 // Handles `error`, raised under `calls` (innermost first, the handler's own call first).
 // Choosing "Salir" ends the program with exit code 1 after closing every table.
-Answer HandleError(const data::ErrorObject& error, const std::vector<win::CallFrame>& calls);
+Answer HandleError(const data::ErrorObject& error, const std::vector<callchain::CallFrame>& calls);
 
 // The error object of an exception: the data layer's own, else one built from the exception's
 // text with `operation` (the call it escaped from), a default allowed and no retry.

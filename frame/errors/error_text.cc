@@ -1,7 +1,7 @@
 #include "frame/errors/error_text.h"
 
-#include "lib/data/text_fields.h"
 #include "lib/data/date_time.h"
+#include "lib/data/text_fields.h"
 #include "lib/settings/settings.h"
 #include "platform/progdir/program_dir.h"
 
@@ -20,10 +20,11 @@ std::string ErrorMessageLine(const data::ErrorObject& error) {
   return line;
 }
 
-std::string ErrorDetail(const data::ErrorObject& error, const std::vector<win::CallFrame>& calls) {
+std::string ErrorDetail(const data::ErrorObject& error,
+                        const std::vector<callchain::CallFrame>& calls) {
   std::string detail = "File: " + error.FILENAME + " GenCode: " + std::to_string(error.GENCODE) +
                        " OsCode: " + std::to_string(error.OSCODE) + "\r\n";
-  for (const win::CallFrame& call : calls) {
+  for (const callchain::CallFrame& call : calls) {
     if (call.line == 0) continue;
     detail += "Called from " + call.name + "(" + std::to_string(call.line) + ")\r\n";
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/data/data_error.h"
-#include "platform/win/call_chain.h"
+#include "platform/callchain/call_scope.h"
 
 namespace frame {
 
@@ -18,7 +18,8 @@ std::string ErrorMessageLine(const data::ErrorObject& error);
 
 // "File: ... GenCode: ... OsCode: ..." and CR LF, then "Called from NAME(LINE)" and CR LF for
 // each call in `calls` (innermost first) whose line is not 0.
-std::string ErrorDetail(const data::ErrorObject& error, const std::vector<win::CallFrame>& calls);
+std::string ErrorDetail(const data::ErrorObject& error,
+                        const std::vector<callchain::CallFrame>& calls);
 
 // The lines "Módulo  : ", "Fecha/H.: ", "Computer: " and "V32 WinUser : ", each ending in CR LF.
 std::string ErrorHeader();

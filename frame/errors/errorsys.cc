@@ -1,6 +1,7 @@
 #include "frame/errors/errorsys.h"
 
 #include "frame/errors/error_handler.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/win/call_chain.h"
 
 namespace frame {
@@ -18,20 +19,20 @@ bool AlreadyReported(const std::exception_ptr& error) {
 
 // Raised where the failed operation can be run again.
 bool OnDataError(const data::ErrorObject& error) {
-  win::CallScope scope("ERRORSYS");
-  return HandleError(error, win::ActiveCalls()) == Answer::kRetry;
+  callchain::CallScope scope("ERRORSYS");
+  return HandleError(error, callchain::ActiveCalls()) == Answer::kRetry;
 }
 
 // Escaped from a message handler: the handler's work is over, so there is nothing to retry.
 win::LRESULT OnHandlerException(std::exception_ptr error,
-                                const std::vector<win::CallFrame>& calls) {
+                                const std::vector<callchain::CallFrame>& calls) {
   if (AlreadyReported(error)) return 0;
   data::ErrorObject object = ErrorObjectOf(error, calls.empty() ? "" : calls.front().name);
   object.CANRETRY = false;
-  std::vector<win::CallFrame> chain = calls;
+  std::vector<callchain::CallFrame> chain = calls;
   {
-    win::CallScope scope("ERRORSYS");
-    chain.insert(chain.begin(), win::ActiveCalls().front());
+    callchain::CallScope scope("ERRORSYS");
+    chain.insert(chain.begin(), callchain::ActiveCalls().front());
     HandleError(object, chain);
   }
   return 0;

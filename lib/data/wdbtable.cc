@@ -46,6 +46,10 @@ void WDBTable::Delete() {
   OnCursor(Area, "Delete", [](xbase::Cursor& c) { c.Delete(); });
 }
 
+bool WDBTable::Deleted() {
+  return OnCursor(Area, "Deleted", [](xbase::Cursor& c) { return c.Deleted(); });
+}
+
 bool WDBTable::Eof() {
   return OnCursor(Area, "EOF", [](xbase::Cursor& c) { return c.Eof(); });
 }
@@ -115,6 +119,10 @@ uint32_t WDBTable::RecNo() {
 }
 
 void WDBTable::RecNo(uint32_t recno) { GoTo(recno); }
+
+void WDBTable::Recall() {
+  OnCursor(Area, "Recall", [](xbase::Cursor& c) { c.Recall(); });
+}
 
 bool WDBTable::RLock() {
   return OnCursor(Area, "RLock", [](xbase::Cursor& c) { return c.RLock(); });

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "lib/data/alert.h"
 #include "lib/data/data_error.h"
 #include "lib/data/retry.h"
 #include "lib/data/text_search.h"
@@ -13,14 +12,16 @@
 namespace data {
 namespace {
 
-void ShowLockAlert() {
+std::string LockAlertText() {
   WorkArea& area = SelectedWorkArea();
   std::string text = "El dato se encuentra bloqueado: " + area.alias;
   if (area.engine == "ADSCDX") {
     text += "/" + xbase::FormatNumber(area.cursor->RecNo(), 10, 0);
   }
-  ShowAlert(text, "Alerta");
+  return text;
 }
+
+std::string TableOf(int area) { return FindArea(area)->cursor->table().name(); }
 
 // Runs `step` on the cursor of `area` after selecting it; engine failures become DataError,
 // offered to the error handler, which may have the step run again.
@@ -60,7 +61,7 @@ void ADD_NEW_REC() {
           return appended;
         });
       },
-      ShowLockAlert, AlertTiming::kAfterWait);
+      LockAlertText, AlertTiming::kAfterWait, TableOf(area));
 }
 
 void LOCK_FOR_MODIFY() {
@@ -74,7 +75,7 @@ void LOCK_FOR_MODIFY() {
           return c.RLock();
         });
       },
-      ShowLockAlert, AlertTiming::kBeforeWait);
+      LockAlertText, AlertTiming::kBeforeWait, TableOf(area));
 }
 
 void UNLOCK_FOR_MODIFY() { Release("UNLOCK_FOR_MODIFY"); }

@@ -5,7 +5,9 @@
 // A refused append or lock is retried every 100 ms without limit (a busy wait); after 5 s every
 // further refusal shows "El dato se encuentra bloqueado: " + alias (and, for the server engine,
 // "/" + the record number right-aligned in 10), caption "Alerta". Each retry selects the area
-// it started on again, since an alert box can run other work of the program meanwhile.
+// it started on again, since an alert box can run other work of the program meanwhile. Under a
+// bounded wait policy (wait_policy.h) the wait gives up instead with data::WaitAbandoned, and
+// nothing is appended or locked.
 
 namespace data {
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "lib/data/alert.h"
 #include "lib/data/data_error.h"
 #include "lib/data/database_server.h"
 #include "lib/data/retry.h"
@@ -12,6 +11,7 @@
 #include "lib/data/text_search.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/table.h"
 
@@ -113,8 +113,8 @@ void WTable::Init(std::any owner, std::string_view table, std::string_view tag, 
     return true;
   };
   RetryUntilDone(
-      try_open, [&] { ShowAlert("No se puede abrir archivo: " + path, "Alerta"); },
-      AlertTiming::kAfterWait);
+      try_open, [&] { return "No se puede abrir archivo: " + path; }, AlertTiming::kAfterWait,
+      name);
 
   Cargo.reset();
   WorkArea& opened = *FindArea(area);
@@ -149,6 +149,7 @@ void WTable::Axit() {
 TableHandle USE(std::any owner, std::string_view table, std::string_view tag, bool shared,
                 bool read_only, std::string_view folder, std::optional<std::string> driver,
                 bool absolute, std::string_view root) {
+  callchain::CallScope scope("USE " + TrimBlanks(table));
   // A failed open leaves no area taken, so the error handler's retry opens afresh.
   return RunOfferingRetry([&] {
     auto handle = std::make_shared<WDBTable>();

@@ -50,6 +50,7 @@ class WDBTable : public WTable {
   void Commit();
   std::vector<xbase::FieldInfo> DBStruct();
   void Delete();
+  bool Deleted();  // whether the current record is flagged deleted
   bool Eof();
   bool Bof();
   int FCount();
@@ -68,6 +69,7 @@ class WDBTable : public WTable {
   uint32_t RecCount();
   uint32_t RecNo();
   void RecNo(uint32_t recno);  // positions on the record, as GoTo
+  void Recall();               // clears the current record's deleted flag
   bool RLock();
   // Seeks on the controlling tag; a character key shorter than the tag's key matches as a prefix.
   bool Seek(const xbase::Value& key, bool soft = false);

@@ -34,6 +34,10 @@ int32_t CSCDATAMESSAGE(intptr_t hWnd, int32_t connection, int32_t message) {
   return net::CallEntryPoint<CscDataMessageFn>("cscDataMessage", hWnd, connection, message);
 }
 
+int32_t CSCPEERENDMESSAGE(intptr_t hWnd, int32_t connection, int32_t message) {
+  return net::CallEntryPoint<CscPeerEndMessageFn>("cscPeerEndMessage", hWnd, connection, message);
+}
+
 int32_t CSCGETDATA(int32_t connection, std::string& buffer, int32_t size) {
   return net::CallEntryPoint<CscGetDataFn>("cscGetData", connection, buffer.data(),
                                            CutToText(size, buffer));
@@ -61,4 +65,9 @@ int32_t CSCAWAITDATA(int32_t connection, int32_t timeout_ms) {
 
 int32_t CSCISCONNECTED(int32_t connection) {
   return net::CallEntryPoint<CscIsConnectedFn>("cscIsConnected", connection);
+}
+
+int32_t CSCPEERADDRESS(int32_t connection, std::string& buffer, int32_t size) {
+  return net::CallEntryPoint<CscPeerAddressFn>("cscPeerAddress", connection, buffer.data(),
+                                               CutToText(size, buffer));
 }

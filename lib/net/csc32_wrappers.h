@@ -13,6 +13,9 @@ int32_t CSCSERVER(const std::string& host, int32_t port, int32_t backlog);
 int32_t CSCCONNECTMESSAGE(intptr_t hWnd, int32_t listener, int32_t message);
 int32_t CSCACCEPTCONNECT(int32_t listener_or_port);
 int32_t CSCDATAMESSAGE(intptr_t hWnd, int32_t connection, int32_t message);
+// Has `message` posted to the window (the handle as wParam) once the peer has ended its stream
+// and all it sent has been read.
+int32_t CSCPEERENDMESSAGE(intptr_t hWnd, int32_t connection, int32_t message);
 // Moves up to `size` waiting bytes to the start of `buffer`; the count moved.
 int32_t CSCGETDATA(int32_t connection, std::string& buffer, int32_t size);
 // Sends the first `length` bytes of `text`.
@@ -23,3 +26,5 @@ int32_t CSCERRORTEXT(int32_t code, std::string& buffer, int32_t size);
 int32_t CSCCLIENT(const std::string& host, int32_t port);
 int32_t CSCAWAITDATA(int32_t connection, int32_t timeout_ms);
 int32_t CSCISCONNECTED(int32_t connection);
+// Writes the peer's address as text to the start of `buffer`; its length (0 when unknown).
+int32_t CSCPEERADDRESS(int32_t connection, std::string& buffer, int32_t size);

@@ -123,6 +123,7 @@ struct Settings {
   std::vector<int> XO_COLOUR = {192, 192, 192};
   std::vector<int> XH_COLOUR = {200, 0, 0};
   int XAPP_MESSAGE_NOCHECK = 0;
+  // Section [Exchange] of ziruvuz.ini, read by the frame at start.
   // The last mouse-move parameters (names beginning "__L_") live with the window library, which
   // alone reads them; a leading double underscore is reserved in C++.
 };

@@ -10,6 +10,7 @@
 #include "lib/ui/socket_hooks.h"
 #include "lib/ui/wheel_routing.h"
 #include "lib/ui/wtoolbar_dialog.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/win/menu.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -140,6 +141,7 @@ void KV_APP::DeleteDlgHandle(Hwnd dialog) {
 void KV_APP::QUIT() { win::PostMessage(hwnd, win::WM_SYSCOMMAND, win::SC_CLOSE, 0); }
 
 int WAPP::EXEC22() {
+  callchain::CallScope scope("EXEC22");
   WheelRouter wheel;
   win::Msg msg;
   while (win::GetMessage(&msg)) {

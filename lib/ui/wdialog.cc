@@ -170,7 +170,7 @@ void WDIALOG::ActivateAsChild(Hwnd h) {
 }
 
 intptr_t WDIALOG::DlgProc(Hwnd h, uint32_t message, WPARAM w, LPARAM l) {
-  win::CallScope scope(cDlgName + ":" + win::MessageName(message));
+  callchain::CallScope scope(cDlgName + ":" + win::MessageName(message));
   KV_APP* app = Globals().OAPP;
   switch (message) {
     case win::WM_CHILDACTIVATE:

@@ -2,8 +2,12 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QTcpSocket>
 #include <algorithm>
+#include <cstring>
 #include <limits>
+
+#include "platform/sockets/peer_end.h"
 
 namespace sock {
 namespace {
@@ -59,7 +63,7 @@ std::optional<int32_t> Component::FreeConnectionHandle() const {
   return std::nullopt;
 }
 
-int32_t Component::HandleOf(const QTcpSocket* socket) const {
+int32_t Component::HandleOf(const QAbstractSocket* socket) const {
   for (int32_t handle = 0; handle < static_cast<int32_t>(connections_.size()); ++handle) {
     if (connections_[handle].socket.get() == socket) return handle;
   }
@@ -74,7 +78,7 @@ int32_t Component::Server(std::string_view host, int32_t port, int32_t backlog) 
                                 [](const Listener& listener) { return !listener.server; });
   if (free_slot == listeners_.end()) return CSC_TOO_MANY_LISTENERS;
 
-  auto server = std::make_unique<QTcpServer>();
+  auto server = std::make_unique<UnbufferedServer>();
   // One connection at a time is taken from the system; the others stay in the listen
   // backlog until the owner has accepted, so a full handle table holds clients back there.
   server->setMaxPendingConnections(1);
@@ -110,33 +114,53 @@ int32_t Component::AcceptConnect(int32_t listener_or_port) {
   listener->connect_notice.Answer();
   std::optional<int32_t> handle = FreeConnectionHandle();
   if (!handle) return CSC_NO_FREE_HANDLE;
-  std::unique_ptr<QTcpSocket> socket(listener->server->nextPendingConnection());
+  std::unique_ptr<QAbstractSocket> socket = listener->server->TakeConnection();
   if (!socket) return CSC_NOTHING_WAITING;
-  socket->setParent(nullptr);  // the connection may outlive its listener
   Adopt(*handle, std::move(socket));
   AnnounceWaitingConnections();
   return *handle;
 }
 
-void Component::Adopt(int32_t handle, std::unique_ptr<QTcpSocket> socket) {
-  QTcpSocket* watched = socket.get();
+void Component::Adopt(int32_t handle, std::unique_ptr<QAbstractSocket> socket) {
+  QAbstractSocket* watched = socket.get();
   QObject::connect(watched, &QIODevice::readyRead, &context_,
-                   [this, watched] { AnnounceUnreadBytes(watched); });
-  connections_[handle] = Connection{std::move(socket), Notice()};
+                   [this, watched] { AnnounceReadState(watched); });
+  QObject::connect(watched, &QAbstractSocket::disconnected, &context_,
+                   [this, watched] { AnnounceReadState(watched); });
+  connections_[handle] = Connection{std::move(socket), Notice(), Notice(), false};
 }
 
-void Component::AnnounceUnreadBytes(QTcpSocket* socket) {
+void Component::AnnounceReadState(QAbstractSocket* socket) {
   int32_t handle = HandleOf(socket);
-  if (handle >= 0 && socket->bytesAvailable() > 0) {
-    connections_[handle].data_notice.Raise(poster_, handle);
+  if (handle < 0) return;
+  Connection& connection = connections_[handle];
+  if (socket->bytesAvailable() > 0) {
+    connection.data_notice.Raise(poster_, handle);
+    return;
   }
+  if (!connection.peer_ended) {
+    // A connection Qt has closed (a buffered one whose peer ended, or a broken one) has ended
+    // too; an unbuffered one is asked of the system.
+    connection.peer_ended = socket->state() == QAbstractSocket::UnconnectedState ||
+                            (socket->state() == QAbstractSocket::ConnectedState &&
+                             PeerHasEnded(socket->socketDescriptor()));
+  }
+  if (connection.peer_ended) connection.end_notice.Raise(poster_, handle);
 }
 
 int32_t Component::DataMessage(intptr_t window, int32_t handle, int32_t message) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   connection->data_notice.Register(window, static_cast<uint32_t>(message));
-  AnnounceUnreadBytes(connection->socket.get());  // bytes may have come before the owner asked
+  AnnounceReadState(connection->socket.get());  // bytes may have come before the owner asked
+  return 0;
+}
+
+int32_t Component::PeerEndMessage(intptr_t window, int32_t handle, int32_t message) {
+  Connection* connection = FindConnection(handle);
+  if (!connection) return CSC_UNKNOWN_HANDLE;
+  connection->end_notice.Register(window, static_cast<uint32_t>(message));
+  AnnounceReadState(connection->socket.get());  // the peer may have ended before the owner asked
   return 0;
 }
 
@@ -145,8 +169,12 @@ int32_t Component::GetData(int32_t handle, char* buffer, int32_t size) {
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
   connection->data_notice.Answer();
-  qint64 moved = size > 0 ? connection->socket->read(buffer, size) : 0;
-  AnnounceUnreadBytes(connection->socket.get());  // what is left is announced again
+  QAbstractSocket& socket = *connection->socket;
+  // Reading with nothing waiting could meet the end of the peer's stream, and Qt would then
+  // close the connection for sending too: the end is left for AnnounceReadState to see.
+  const qint64 waiting = socket.bytesAvailable();
+  qint64 moved = size > 0 && waiting > 0 ? socket.read(buffer, std::min<qint64>(size, waiting)) : 0;
+  AnnounceReadState(&socket);  // what is left is announced again
   return moved < 0 ? 0 : ClampToResult(moved);
 }
 
@@ -154,7 +182,7 @@ int32_t Component::PutData(int32_t handle, const char* data, int32_t length) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (length < 0 || (length > 0 && !data)) return CSC_BAD_ARGUMENT;
-  QTcpSocket& socket = *connection->socket;
+  QAbstractSocket& socket = *connection->socket;
   if (socket.state() != QAbstractSocket::ConnectedState &&
       socket.state() != QAbstractSocket::ConnectingState &&
       socket.state() != QAbstractSocket::HostLookupState) {
@@ -175,7 +203,7 @@ int32_t Component::Close(int32_t handle) {
 }
 
 int32_t Component::CloseConnection(int32_t handle) {
-  std::unique_ptr<QTcpSocket> socket = std::move(connections_[handle].socket);
+  std::unique_ptr<QAbstractSocket> socket = std::move(connections_[handle].socket);
   connections_[handle] = Connection();
   socket->disconnect(&context_);
   linger_.Close(std::move(socket));
@@ -192,7 +220,8 @@ int32_t Component::Client(std::string_view host, int32_t port) {
   if (!ValidPort(port) || port == 0) return CSC_BAD_ARGUMENT;
   std::optional<int32_t> handle = FreeConnectionHandle();
   if (!handle) return CSC_NO_FREE_HANDLE;
-  auto socket = std::make_unique<QTcpSocket>();
+  // Buffered, so that what is sent while the connection is being made is queued.
+  std::unique_ptr<QAbstractSocket> socket = std::make_unique<QTcpSocket>();
   socket->connectToHost(ToQString(host), static_cast<quint16>(port));
   Adopt(*handle, std::move(socket));
   return *handle;
@@ -202,7 +231,7 @@ int32_t Component::AwaitData(int32_t handle, int32_t timeout_ms) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (timeout_ms < 0) return CSC_BAD_ARGUMENT;
-  QTcpSocket& socket = *connection->socket;
+  QAbstractSocket& socket = *connection->socket;
   if (socket.bytesAvailable() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
     socket.waitForReadyRead(timeout_ms);
   }
@@ -212,7 +241,24 @@ int32_t Component::AwaitData(int32_t handle, int32_t timeout_ms) {
 int32_t Component::IsConnected(int32_t handle) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
-  return connection->socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+  return connection->socket->state() == QAbstractSocket::ConnectedState && !connection->peer_ended
+             ? 1
+             : 0;
+}
+
+int32_t Component::PeerAddress(int32_t handle, char* buffer, int32_t size) {
+  if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
+  Connection* connection = FindConnection(handle);
+  if (!connection) return CSC_UNKNOWN_HANDLE;
+  QHostAddress address = connection->socket->peerAddress();
+  // An IPv4 peer on a dual-stack listener reads as its IPv4 address.
+  bool is_ipv4 = false;
+  const quint32 ipv4 = address.toIPv4Address(&is_ipv4);
+  if (is_ipv4) address = QHostAddress(ipv4);
+  const QByteArray text = address.isNull() ? QByteArray() : address.toString().toLatin1();
+  const auto count = static_cast<int32_t>(std::min<qsizetype>(text.size(), size));
+  if (count > 0) std::memcpy(buffer, text.constData(), static_cast<size_t>(count));
+  return count;
 }
 
 }  // namespace sock

@@ -4,9 +4,8 @@
 // close. Everything lives on the thread of the application's event loop and is driven by it.
 // Results follow csc32.h: handles and counts >= 0, negative CSC_* codes for failures.
 
+#include <QAbstractSocket>
 #include <QObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "platform/sockets/csc32.h"
 #include "platform/sockets/linger.h"
 #include "platform/sockets/notice.h"
+#include "platform/sockets/unbuffered_server.h"
 
 namespace sock {
 
@@ -40,20 +40,24 @@ class Component {
   int32_t ConnectMessage(intptr_t window, int32_t listener, int32_t message);
   int32_t AcceptConnect(int32_t listener_or_port);
   int32_t DataMessage(intptr_t window, int32_t connection, int32_t message);
+  int32_t PeerEndMessage(intptr_t window, int32_t connection, int32_t message);
   int32_t GetData(int32_t connection, char* buffer, int32_t size);
   int32_t PutData(int32_t connection, const char* data, int32_t length);
   int32_t Close(int32_t handle);
   int32_t Client(std::string_view host, int32_t port);
   int32_t AwaitData(int32_t connection, int32_t timeout_ms);
   int32_t IsConnected(int32_t connection);
+  int32_t PeerAddress(int32_t connection, char* buffer, int32_t size);
 
  private:
   struct Connection {
-    std::unique_ptr<QTcpSocket> socket;
+    std::unique_ptr<QAbstractSocket> socket;
     Notice data_notice;
+    Notice end_notice;
+    bool peer_ended = false;  // the peer closed its sending side, and all it sent was read
   };
   struct Listener {
-    std::unique_ptr<QTcpServer> server;
+    std::unique_ptr<UnbufferedServer> server;
     Notice connect_notice;
   };
 
@@ -62,12 +66,14 @@ class Component {
   Listener* FindListenerByHandleOrPort(int32_t listener_or_port);
   std::optional<int32_t> FreeConnectionHandle() const;
   // Puts `socket` under `handle` and posts its data message whenever unread bytes wait.
-  void Adopt(int32_t handle, std::unique_ptr<QTcpSocket> socket);
+  void Adopt(int32_t handle, std::unique_ptr<QAbstractSocket> socket);
   // Posts the connect message of every listener on which a connection waits, while a
   // connection handle is free.
   void AnnounceWaitingConnections();
-  void AnnounceUnreadBytes(QTcpSocket* socket);
-  int32_t HandleOf(const QTcpSocket* socket) const;
+  // Posts the data message while unread bytes wait; once none wait and the peer has ended its
+  // stream, the end message instead.
+  void AnnounceReadState(QAbstractSocket* socket);
+  int32_t HandleOf(const QAbstractSocket* socket) const;
   int32_t CloseConnection(int32_t handle);
   int32_t CloseListener(int32_t handle);
 

@@ -81,7 +81,8 @@ CSC_EXPORT int32_t ZV_CALLCONV cscServer(const char* host, int32_t port, int32_t
   });
 }
 
-CSC_EXPORT int32_t ZV_CALLCONV cscConnectMessage(intptr_t window, int32_t listener, int32_t message) {
+CSC_EXPORT int32_t ZV_CALLCONV cscConnectMessage(intptr_t window, int32_t listener,
+                                                 int32_t message) {
   return WithComponent([&](sock::Component& component) {
     return component.ConnectMessage(window, listener, message);
   });
@@ -92,9 +93,17 @@ CSC_EXPORT int32_t ZV_CALLCONV cscAcceptConnect(int32_t listener_or_port) {
       [&](sock::Component& component) { return component.AcceptConnect(listener_or_port); });
 }
 
-CSC_EXPORT int32_t ZV_CALLCONV cscDataMessage(intptr_t window, int32_t connection, int32_t message) {
+CSC_EXPORT int32_t ZV_CALLCONV cscDataMessage(intptr_t window, int32_t connection,
+                                              int32_t message) {
   return WithComponent([&](sock::Component& component) {
     return component.DataMessage(window, connection, message);
+  });
+}
+
+CSC_EXPORT int32_t ZV_CALLCONV cscPeerEndMessage(intptr_t window, int32_t connection,
+                                                 int32_t message) {
+  return WithComponent([&](sock::Component& component) {
+    return component.PeerEndMessage(window, connection, message);
   });
 }
 
@@ -133,4 +142,9 @@ CSC_EXPORT int32_t ZV_CALLCONV cscAwaitData(int32_t connection, int32_t timeout_
 CSC_EXPORT int32_t ZV_CALLCONV cscIsConnected(int32_t connection) {
   return WithComponent(
       [&](sock::Component& component) { return component.IsConnected(connection); });
+}
+
+CSC_EXPORT int32_t ZV_CALLCONV cscPeerAddress(int32_t connection, char* buffer, int32_t size) {
+  return WithComponent(
+      [&](sock::Component& component) { return component.PeerAddress(connection, buffer, size); });
 }

@@ -14,7 +14,15 @@
  * Notifications are window messages handed to the poster installed with cscSetPoster, as
  * post(window, message, handle, 0). Each registered notification is posted once and not
  * again until the owner reacts (accepts, or reads): a connect message while a connection
- * waits and a connection handle is free; a data message while unread bytes wait. */
+ * waits and a connection handle is free; a data message while unread bytes wait; an end
+ * message, once, when the peer has ended its stream.
+ *
+ * A peer's end: when a peer closes its sending side (a half-close after its request, or a full
+ * close; the two look the same) the connection stays open for sending, so a reply still
+ * reaches a peer that half-closed; the owner learns of the end from the end message and decides
+ * whether to send or close. The end message comes only after every byte the peer sent has been
+ * read (a data message first announces those); a connection that breaks is reported the same
+ * way. */
 
 #include <stdint.h>
 
@@ -40,7 +48,8 @@ enum {
 };
 
 /* Posts a window message; supplied by the window system. */
-typedef int(ZV_CALLCONV* CscPoster)(intptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+typedef int(ZV_CALLCONV* CscPoster)(intptr_t window, uint32_t message, uintptr_t wparam,
+                                    intptr_t lparam);
 
 /* Initialises the component for this process with room for `connections` connections (1 to
  * 10) and `listeners` listeners (1 to 10). A second call starts afresh: connections and
@@ -60,6 +69,10 @@ typedef int32_t ZV_CALLCONV CscConnectMessageFn(intptr_t window, int32_t listene
 typedef int32_t ZV_CALLCONV CscAcceptConnectFn(int32_t listener_or_port);
 /* From now on posts `message` to `window` whenever unread bytes wait on `connection`; 0. */
 typedef int32_t ZV_CALLCONV CscDataMessageFn(intptr_t window, int32_t connection, int32_t message);
+/* From now on posts `message` to `window` (connection handle as wParam) once the peer has ended
+ * its stream and every byte it sent has been read; at once when that is already so; 0. */
+typedef int32_t ZV_CALLCONV CscPeerEndMessageFn(intptr_t window, int32_t connection,
+                                                int32_t message);
 /* Moves up to `size` unread bytes into `buffer` from its first byte on (no terminator); the
  * number of bytes moved, 0 when none wait. */
 typedef int32_t ZV_CALLCONV CscGetDataFn(int32_t connection, char* buffer, int32_t size);
@@ -77,8 +90,11 @@ typedef int32_t ZV_CALLCONV CscErrorTextFn(int32_t code, char* buffer, int32_t s
 typedef int32_t ZV_CALLCONV CscClientFn(const char* host, int32_t port);
 /* Waits up to `timeout_ms` for unread bytes on `connection`; the number of unread bytes. */
 typedef int32_t ZV_CALLCONV CscAwaitDataFn(int32_t connection, int32_t timeout_ms);
-/* 1 while the connection is established, else 0. */
+/* 1 while the connection is established and its peer has not ended its stream, else 0. */
 typedef int32_t ZV_CALLCONV CscIsConnectedFn(int32_t connection);
+/* Writes up to `size` bytes of the peer's address as text (IPv4 dotted, IPv6 without brackets;
+ * no terminator) into `buffer`; the number of bytes written, 0 when the peer is unknown. */
+typedef int32_t ZV_CALLCONV CscPeerAddressFn(int32_t connection, char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

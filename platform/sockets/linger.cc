@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kSweepInterval{1000};
 
-bool Closed(const QTcpSocket& socket) {
+bool Closed(const QAbstractSocket& socket) {
   return socket.state() == QAbstractSocket::UnconnectedState;
 }
 
@@ -21,14 +21,14 @@ Linger::Linger() {
 Linger::~Linger() {
   QDeadlineTimer limit(kShutdownLimit);
   for (Entry& entry : entries_) {
-    QTcpSocket& socket = *entry.socket;
+    QAbstractSocket& socket = *entry.socket;
     socket.disconnect(&context_);
     if (!Closed(socket)) socket.waitForDisconnected(static_cast<int>(limit.remainingTime()));
     socket.abort();
   }
 }
 
-void Linger::Close(std::unique_ptr<QTcpSocket> socket) {
+void Linger::Close(std::unique_ptr<QAbstractSocket> socket) {
   socket->disconnectFromHost();  // closes at once when nothing is queued
   if (Closed(*socket)) return;
   QObject::connect(socket.get(), &QAbstractSocket::disconnected, &context_,

@@ -4,9 +4,9 @@
 // reading is cut off after kLingerLimit. Destroying the Linger (component shutdown) sends
 // what it can within kShutdownLimit, blocking, and closes everything.
 
+#include <QAbstractSocket>
 #include <QDeadlineTimer>
 #include <QObject>
-#include <QTcpSocket>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -25,11 +25,11 @@ class Linger {
   Linger& operator=(const Linger&) = delete;
 
   // Closes `socket` once its queued bytes are sent; the socket must carry no other handlers.
-  void Close(std::unique_ptr<QTcpSocket> socket);
+  void Close(std::unique_ptr<QAbstractSocket> socket);
 
  private:
   struct Entry {
-    std::unique_ptr<QTcpSocket> socket;
+    std::unique_ptr<QAbstractSocket> socket;
     QDeadlineTimer deadline;
   };
   // Deletes the entries that have closed or run out of time. Runs from the timer, never

@@ -7,16 +7,6 @@
 namespace win {
 namespace {
 
-std::vector<CallFrame>& Active() {
-  static std::vector<CallFrame> calls;  // outermost first
-  return calls;
-}
-
-std::vector<CallFrame>& Unwound() {
-  static std::vector<CallFrame> calls;  // innermost first
-  return calls;
-}
-
 HandlerErrorCallback& Installed() {
   static HandlerErrorCallback callback;
   return callback;
@@ -34,33 +24,12 @@ std::string Describe(std::exception_ptr error) {
 
 }  // namespace
 
-CallScope::CallScope(std::string name, int line)
-    : uncaught_at_start_(std::uncaught_exceptions()) {
-  Unwound().clear();  // normal work goes on: whatever an earlier exception left is stale
-  Active().push_back({std::move(name), line});
-}
-
-CallScope::~CallScope() {
-  if (std::uncaught_exceptions() > uncaught_at_start_) Unwound().push_back(Active().back());
-  Active().pop_back();
-}
-
-std::vector<CallFrame> ActiveCalls() {
-  return std::vector<CallFrame>(Active().rbegin(), Active().rend());
-}
-
-std::vector<CallFrame> CallsAtThrow() {
-  std::vector<CallFrame> calls = Unwound();
-  calls.insert(calls.end(), Active().rbegin(), Active().rend());
-  return calls;
-}
-
 void SetHandlerErrorCallback(HandlerErrorCallback callback) { Installed() = std::move(callback); }
 
 LRESULT ReportHandlerException() {
   std::exception_ptr error = std::current_exception();
-  std::vector<CallFrame> calls = CallsAtThrow();
-  Unwound().clear();
+  std::vector<callchain::CallFrame> calls = callchain::CallsAtThrow();
+  callchain::ForgetUnwound();
   if (Installed()) {
     HandlerErrorCallback callback = Installed();  // may be replaced while it runs
     return callback(error, calls);

@@ -10,7 +10,7 @@ namespace win {
 
 QString FromAnsi(std::string_view bytes);
 std::string ToAnsi(const QString& text);
-// For resource files kept in UTF-8.
+// For resource files kept in UTF-8; bytes that are not valid UTF-8 are kept as they are.
 std::string Utf8ToAnsi(std::string_view utf8);
 
 }  // namespace win

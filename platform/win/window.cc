@@ -258,7 +258,7 @@ LRESULT SendMessage(Hwnd hwnd, uint32_t msg, WPARAM wparam, LPARAM lparam) {
   WindowRecord* r = Find(hwnd);
   if (!r || !r->proc) return 0;
   WndProc proc = r->proc;
-  CallScope scope(r->class_name + ":" + MessageName(msg));
+  callchain::CallScope scope(r->class_name + ":" + MessageName(msg));
   try {
     return proc(hwnd, msg, wparam, lparam);
   } catch (...) {

@@ -36,6 +36,7 @@ class CdxIndex {
   explicit CdxIndex(File& file);
   // Makes `file` a new index without tags.
   static void CreateEmpty(File& file);
+  const std::string& path() const { return file_.path(); }
 
   // In creation order (the order of the tag headers in the file).
   const std::vector<TagInfo>& tags() const { return tags_; }

@@ -152,6 +152,25 @@ void Cursor::Recall() {
 
 void Cursor::FlushRecord() {
   if (!dirty_ || !table_) return;
+  try {
+    WriteBack();
+  } catch (...) {
+    // The caller hears of the failure now; the change is not tried again later behind its back
+    // (a second attempt would add keys to the tags that already took them).
+    DropPendingChange();
+    throw;
+  }
+}
+
+void Cursor::DropPendingChange() {
+  pending_memos_.clear();
+  record_ = original_;
+  dirty_ = false;
+  is_new_ = false;
+  position_.reset();
+}
+
+void Cursor::WriteBack() {
   const std::string& path = table_->path();
   for (const auto& [field, text] : pending_memos_) {
     const FieldInfo& f = fields()[field];

@@ -103,6 +103,8 @@ class Cursor {
   bool HasKey(int cdx_tag, const std::string& key);
   void ReinstateUniqueKey(int tag, const std::string& key);
   void FlushRecord();
+  void WriteBack();          // FlushRecord's work
+  void DropPendingChange();  // forgets an unwritten change after a failed write
   void ReleaseLocks();
   void Load(uint32_t recno);  // reads the record, or blanks it for the end-of-file position
   void SetEof();

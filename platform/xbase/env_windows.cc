@@ -183,8 +183,10 @@ class WindowsFile : public OsFile {
   std::vector<HeldLock> held_;
 };
 
+// An exclusive open still lets its own process rename the file (pack swaps a table it holds);
+// every other open is refused.
 constexpr DWORD ShareFlags(ShareMode mode) {
-  return mode == ShareMode::kShared ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+  return mode == ShareMode::kShared ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_DELETE;
 }
 
 class WindowsEnv : public Env {

@@ -8,7 +8,8 @@ namespace {
 constexpr uint64_t kMemoLockOffset = 0;
 constexpr uint32_t kNewHeaderSize = 512;
 constexpr uint32_t kNewBlockSize = 64;
-constexpr uint32_t kTextMemo = 1;
+constexpr uint32_t kExtendedHeaderSize = 1024;
+constexpr uint64_t kSignatureOffset = 8;
 constexpr uint32_t kBlockHeaderSize = 8;  // type and length
 
 uint32_t Be32(const unsigned char* p) {
@@ -52,7 +53,23 @@ uint32_t MemoFile::BlocksFor(uint64_t length) const {
   return static_cast<uint32_t>((kBlockHeaderSize + length + block_size_ - 1) / block_size_);
 }
 
-std::string MemoFile::Read(uint32_t block) const {
+uint32_t MemoFile::HeaderLength() const {
+  char signature = 0;
+  file_.Read(kSignatureOffset, &signature, 1);
+  return signature != 0 ? kExtendedHeaderSize : kNewHeaderSize;
+}
+
+void MemoFile::CreateEmptyLike(File& file) const {
+  std::string head(HeaderLength(), '\0');
+  file_.Read(0, head.data(), head.size());  // a short file keeps zeros, as a new one has
+  const uint32_t first_block = (static_cast<uint32_t>(head.size()) + block_size_ - 1) / block_size_;
+  head.resize(static_cast<size_t>(first_block) * block_size_, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(head.data());
+  PutBe32(p, first_block);
+  file.Write(0, head.data(), head.size());
+}
+
+MemoFile::Typed MemoFile::ReadTyped(uint32_t block) const {
   if (block == 0) return {};
   uint64_t offset = static_cast<uint64_t>(block) * block_size_;
   uint64_t size = file_.Size();
@@ -68,9 +85,9 @@ std::string MemoFile::Read(uint32_t block) const {
                 "memo at block " + std::to_string(block) + " claims " + std::to_string(length) +
                     " bytes, past the end of the file");
   }
-  std::string text(length, '\0');
-  file_.ReadExact(offset + kBlockHeaderSize, text.data(), length, "a memo");
-  return text;
+  Typed memo{Be32(head), std::string(length, '\0')};
+  file_.ReadExact(offset + kBlockHeaderSize, memo.bytes.data(), length, "a memo");
+  return memo;
 }
 
 uint32_t MemoFile::CapacityOf(uint32_t block) const {
@@ -80,7 +97,7 @@ uint32_t MemoFile::CapacityOf(uint32_t block) const {
   return BlocksFor(Be32(head + 4));
 }
 
-uint32_t MemoFile::Write(const std::string& text, uint32_t old_block) {
+uint32_t MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t type) {
   if (text.empty()) return 0;
   MemoLock lock(file_);
   uint32_t block = 0;
@@ -105,7 +122,7 @@ uint32_t MemoFile::Write(const std::string& text, uint32_t old_block) {
   }
   std::string bytes(static_cast<size_t>(BlocksFor(text.size())) * block_size_, '\0');
   auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-  PutBe32(p, kTextMemo);
+  PutBe32(p, type);
   PutBe32(p + 4, static_cast<uint32_t>(text.size()));
   bytes.replace(kBlockHeaderSize, text.size(), text);
   file_.Write(static_cast<uint64_t>(block) * block_size_, bytes.data(), bytes.size());

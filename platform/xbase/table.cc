@@ -210,9 +210,11 @@ uint32_t Table::AppendBlank(int owner) {
   LockRange header_lock = HeaderLockRange(header_);
   if (!exclusive()) dbf_.WaitLock(header_lock.offset, header_lock.length, true);
   uint32_t recno = 0;
+  uint32_t locked = 0;
   try {
     uint32_t count = header_.RecordCountForSize(dbf_.Size());
     if (LockRecord(owner, count + 1)) {
+      locked = count + 1;
       std::string blank = BlankRecord(header_.fields, header_.record_length);
       WriteRecord(count + 1, blank);
       WriteHeaderCount(dbf_, count + 1);
@@ -220,6 +222,9 @@ uint32_t Table::AppendBlank(int owner) {
       cached_count_ = recno;
     }
   } catch (...) {
+    // The caller never learns the number, so nobody else would release its lock, and every
+    // later append of this process would stop at it.
+    if (locked != 0 && recno == 0) UnlockRecord(owner, locked);
     if (!exclusive()) dbf_.Unlock(header_lock.offset, header_lock.length);
     throw;
   }
@@ -256,6 +261,12 @@ std::string Table::ReadMemo(uint32_t block) {
 uint32_t Table::WriteMemo(const std::string& text, uint32_t old_block) {
   if (!memo_) throw Error(ErrorKind::kUnsupported, path(), "table has no writable memo file");
   return memo_->Write(text, old_block);
+}
+
+std::string Table::HeaderBytes() const {
+  std::string bytes(header_.header_length, '\0');
+  dbf_.ReadExact(0, bytes.data(), bytes.size(), "the table header");
+  return bytes;
 }
 
 bool Table::LockRecord(int owner, uint32_t recno) {

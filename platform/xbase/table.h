@@ -85,6 +85,10 @@ class Table {
   std::string ReadMemo(uint32_t block);
   uint32_t WriteMemo(const std::string& text, uint32_t old_block);
   bool has_memo() const { return memo_.has_value(); }
+  // The memo file itself, for copying memos block by block; nullptr without one.
+  MemoFile* memo() { return memo_ ? &*memo_ : nullptr; }
+  // The header as stored (header_length bytes), for a new table of the very same structure.
+  std::string HeaderBytes() const;
 
   // In-process bookkeeping on top of the operating system's byte locks.
   bool LockRecord(int owner, uint32_t recno);  // false: held by another cursor or process

@@ -24,19 +24,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The memo or index file beside a table: same base name, extension in the table's letter case.
-std::string CompanionPath(const std::string& dbf_path, std::string ext) {
-  auto [dir, name] = SplitPath(dbf_path);
-  auto dot = name.rfind('.');
-  bool lower = dot != std::string::npos && dot + 1 < name.size() &&
-               std::islower(static_cast<unsigned char>(name[dot + 1]));
-  if (dot != std::string::npos) name.resize(dot);
-  if (lower) {
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return (dir.empty() ? "" : dir + "/") + name + ext;
-}
-
 std::shared_ptr<Table> OpenExclusive(const std::string& path) {
   return Table::Open(ResolveTablePath(path), {ShareMode::kExclusive, false});
 }
@@ -111,6 +98,18 @@ void ValidateSpec(const TagSpec& spec, const std::string& path) {
 }
 
 }  // namespace
+
+std::string CompanionPath(const std::string& dbf_path, std::string ext) {
+  auto [dir, name] = SplitPath(dbf_path);
+  auto dot = name.rfind('.');
+  bool lower = dot != std::string::npos && dot + 1 < name.size() &&
+               std::islower(static_cast<unsigned char>(name[dot + 1]));
+  if (dot != std::string::npos) name.resize(dot);
+  if (lower) {
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return (dir.empty() ? "" : dir + "/") + name + ext;
+}
 
 void CreateTable(const std::string& path, const Schema& fields, const std::vector<TagSpec>& tags) {
   std::string dbf_path = WithTableExtension(path);
@@ -195,10 +194,31 @@ void CreateTag(const std::string& path, const TagSpec& spec) {
   RebuildTag(*table, table->FindTag(name));
 }
 
+// The index file is made anew, tag by tag in their order, rather than rebuilt in place: a write
+// that failed part-way may have left pages linked twice or a free list holding pages in use, and
+// nothing of the old pages may then be trusted.
 void Reindex(const std::string& path) {
-  std::shared_ptr<Table> table = OpenExclusive(path);
-  table->RequireWritable();
-  for (int t = 0; t < static_cast<int>(table->tags().size()); ++t) RebuildTag(*table, t);
+  const std::string dbf_path = ResolveTablePath(path);
+  std::vector<TagSpec> specs;
+  std::string cdx_path;
+  {
+    std::shared_ptr<Table> table = OpenExclusive(dbf_path);
+    table->RequireWritable();
+    if (table->index() == nullptr) return;
+    cdx_path = table->index()->path();
+    for (int t = 0; t < static_cast<int>(table->tags().size()); ++t) {
+      // Refused before anything is lost: a tag that cannot be rebuilt keeps its old pages.
+      if (!table->tags()[t].key)
+        throw Error(ErrorKind::kExpression, table->path(), table->tags()[t].problem);
+      const TagInfo& info = table->tag_info(t);
+      specs.push_back({info.name, info.key_expr, info.for_expr, info.unique, info.descending});
+    }
+  }
+  {
+    File cdx = File::Open(cdx_path, false, ShareMode::kExclusive);
+    CdxIndex::CreateEmpty(cdx);
+  }
+  for (const TagSpec& spec : specs) CreateTag(dbf_path, spec);
 }
 
 std::vector<VerifyReport> Verify(const std::string& path) {
@@ -227,7 +247,15 @@ std::vector<VerifyReport> Verify(const std::string& path) {
       for (std::string& p : table->index()->CheckStructure(cdx_tag)) note(std::move(p));
       std::vector<KeyEntry> expected = CollectKeys(*table, t);
       std::vector<KeyEntry> stored;
-      table->index()->ForEach(cdx_tag, [&](const KeyEntry& e) { stored.push_back(e); });
+      try {
+        table->index()->ForEach(cdx_tag, [&](const KeyEntry& e) { stored.push_back(e); });
+      } catch (const Error& e) {
+        // A tree that cannot be walked has been described by the structure check.
+        if (e.kind() != ErrorKind::kCorrupt) throw;
+        note(std::string("its keys cannot be read: ") + e.what());
+        reports.push_back(std::move(report));
+        continue;
+      }
       std::vector<uint32_t> seen(table->RecordCount() + 2, 0);
       for (const KeyEntry& e : stored) {
         if (e.recno == 0 || e.recno >= seen.size() - 1) {

@@ -16,6 +16,10 @@ struct TagSpec {
   bool descending = false;
 };
 
+// The memo or index file beside a table: same base name, extension `ext` (".FPT", ".CDX") in the
+// letter case of the table's own extension.
+std::string CompanionPath(const std::string& dbf_path, std::string ext);
+
 // Creates a new table at `path` (".DBF" added when there is no extension): version 0x03, or 0xF5
 // with an FPT memo file when a field is a memo; with a structural CDX holding `tags` when any are
 // given. Fails when the table exists.
@@ -25,7 +29,8 @@ void CreateTable(const std::string& path, const Schema& fields, const std::vecto
 // fills it from the records. Needs the table exclusively.
 void CreateTag(const std::string& path, const TagSpec& tag);
 
-// Rebuilds every tag from the records. Needs the table exclusively.
+// Rebuilds every tag from the records into an index file made anew from the tags' definitions,
+// so that pages a crash left damaged are never read. Needs the table exclusively.
 void Reindex(const std::string& path);
 
 struct VerifyReport {

@@ -1,6 +1,7 @@
 // The real program, started offscreen in a program folder of its own with the demo database:
 // it starts, builds its frame and opens its server window, and ends cleanly on SIGTERM or Ctrl-C
-// with its tables intact; with an ADS.DEF whose data folder no server serves it ends at once.
+// with its tables intact; with an ADS.DEF whose data folder no server serves it ends at once; a
+// start-up error that nobody answers is reported with the steps it failed in and ends it with 1.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -48,6 +49,19 @@ TEST_F(ZiruvuzSmokeTest, EndsAtOnceWhenNoServerServesTheDataFolder) {
   EXPECT_NE(run.Log().find("Servidor Advantage Database Server no localizable\rError:       6420"),
             std::string::npos)
       << run.Log();
+}
+
+TEST_F(ZiruvuzSmokeTest, StartUpErrorNamesItsStepsAndEndsWithStatusOne) {
+  fs::remove(dir_.path() / "BASES" / "DEFMAIL.DBF");
+  ProgramRun run(dir_.path());
+  EXPECT_EQ(run.WaitForExit(20), 1) << run.Log();
+  const std::string log = run.Log();
+  const size_t handler = log.find("Called from ERRORSYS(");
+  const size_t open = log.find("Called from USE DEFMAIL(");
+  const size_t frame_init = log.find("Called from PRINCIPAL:INIT(");
+  const size_t program = log.find("Called from MAIN(");
+  ASSERT_NE(program, std::string::npos) << log;
+  EXPECT_TRUE(handler < open && open < frame_init && frame_init < program) << log;
 }
 
 }  // namespace

@@ -34,12 +34,18 @@ class RecordingSide : public ConnectionSide {
     Note("PANE", connection);
     pane += text;
   }
+  void NoteRequest(int connection, const std::string& text) override {
+    Note("NOTE", connection);
+    notes += text;
+  }
   void CloseConnection(int connection) override { Note("CLOSE", connection); }
+  void LoginRefused(int connection) override { Note("REFUSED", connection); }
 
   // "ACT_TIME 4 @0", "SEND 4 @0", ...: what happened, on which connection, at which tick.
   std::vector<std::string> events;
   std::string sent;
   std::string pane;
+  std::string notes;  // what the receive pane was told
 
  private:
   void Note(const char* what, int connection) {

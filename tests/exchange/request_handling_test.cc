@@ -2,6 +2,8 @@
 // byte, the two log records, the pause before the close, and the requests that get no reply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/exchange/exchange_fixture.h"
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 using testing_support::Envelope;
 using testing_support::kGetInfo101;
 using testing_support::Login;
+using testing_support::WithPasswordMasked;
 
 std::string GetInfo(const std::string& room, const std::string& first, const std::string& last) {
   return "<ACTIONS><Action>GETINFO</Action><Room>" + room + "</Room><FirstName>" + first +
@@ -109,6 +112,10 @@ TEST_F(RequestHandlingTest, EachFaultIsAnsweredByTheFirstFailingCheck) {
   };
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(Process(c.request), ErrorReply(c.reply_text, c.content_length)) << c.name;
+    // Only a refused login is reported to the side, which may pace the caller.
+    const bool refused = std::any_of(side_.events.begin(), side_.events.end(),
+                                     [](const std::string& e) { return e.starts_with("REFUSED"); });
+    EXPECT_EQ(refused, c.reply_text == std::string("Bad User")) << c.name;
   }
 }
 
@@ -117,17 +124,47 @@ TEST_F(RequestHandlingTest, AReplyIsSentShownLoggedAndTheConnectionClosedAfterOn
   const std::string reply = Process(request);
   ASSERT_EQ(reply, ErrorReply("Bad User", 291));
   EXPECT_EQ(side_.pane, reply);
-  const std::vector<std::string> expected_events = {"ACT_TIME 4 @0", "SEND 4 @0", "PANE 4 @0",
-                                                    "CLOSE 4 @1000"};
+  const std::vector<std::string> expected_events = {"ACT_TIME 4 @0", "REFUSED 4 @0", "SEND 4 @0",
+                                                    "PANE 4 @0", "CLOSE 4 @1000"};
   EXPECT_EQ(side_.events, expected_events);
 
   const std::vector<testing_support::LogRecord> log = LogRecords();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].info, request);  // the whole text, header included
+  // The whole text as received, header included, but for its password.
+  EXPECT_EQ(log[0].info, WithPasswordMasked(request, "wrong"));
   EXPECT_EQ(log[1].info, reply.substr(reply.find("<soap:Header>")));
   for (const testing_support::LogRecord& record : log) {
     EXPECT_EQ(record.date, xbase::JulianDay(2024, 3, 6));
     EXPECT_EQ(record.time, "10:30:15");
+  }
+}
+
+TEST_F(RequestHandlingTest, TheLoggedRequestHoldsNoPassword) {
+  const std::string user = "<username>ZIRUVUZ</username>";
+  const struct {
+    const char* name;
+    std::string login, logged_login;
+  } cases[] = {
+      {"a password", Login("ZIRUVUZ", "ZV-2024"), Login("ZIRUVUZ", "********")},
+      {"an empty password", Login("ZIRUVUZ", ""), Login("ZIRUVUZ", "")},
+      {"entities, and ']]>' split over two CDATA sections",
+       "<login>" + user + "<password>ZV&lt;2<![CDATA[0]]]]><![CDATA[>24]]></password></login>",
+       Login("ZIRUVUZ", "********")},
+      {"two password elements",
+       "<login>" + user + "<password>ZV-2024</password><password>ZV-2025</password></login>",
+       "<login>" + user + "<password>********</password><password>********</password></login>"},
+  };
+  for (const auto& c : cases) {
+    const size_t logged = LogRecords().size();
+    const std::string request = Envelope(c.login + kGetInfo101);
+    const std::string reply = Process(request);
+    const std::vector<testing_support::LogRecord> log = LogRecords();
+    ASSERT_EQ(log.size(), logged + 2) << c.name;
+    // The bytes received, Content-Length included, but for the login.
+    std::string expected = request;
+    expected.replace(expected.find(c.login), c.login.size(), c.logged_login);
+    EXPECT_EQ(log[logged].info, expected) << c.name;
+    EXPECT_EQ(log[logged + 1].info, reply.substr(reply.find("<soap:Header>"))) << c.name;
   }
 }
 
@@ -171,7 +208,7 @@ TEST_F(RequestHandlingTest, UnrecognisedRequestsGetNoReplyAndKeepTheConnection) 
     EXPECT_EQ(side_.events, only_marked_active) << c.name;
     const std::vector<testing_support::LogRecord> log = LogRecords();
     ASSERT_EQ(log.size(), ++logged) << c.name;
-    EXPECT_EQ(log.back().info, c.request) << c.name;
+    EXPECT_EQ(log.back().info, WithPasswordMasked(c.request)) << c.name;
   }
 }
 

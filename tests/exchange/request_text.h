@@ -17,6 +17,15 @@ inline std::string Login(const std::string& user, const std::string& password) {
   return "<login><username>" + user + "</username><password>" + password + "</password></login>";
 }
 
+// The text as it is logged and shown: `password` (the demo's unless given) masked.
+inline std::string WithPasswordMasked(std::string text, const std::string& password = "ZV-2024") {
+  const std::string clear = "<password>" + password + "</password>";
+  for (size_t at; (at = text.find(clear)) != std::string::npos;) {
+    text.replace(at, clear.size(), "<password>********</password>");
+  }
+  return text;
+}
+
 // The body of a reply, between the SOAP body tags.
 inline std::string BodyOf(const std::string& reply) {
   const std::string open = "<soap:Body>\r\n";

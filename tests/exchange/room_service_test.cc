@@ -7,90 +7,20 @@
 #include "exchange/add_cargo.h"
 #include "exchange/room_service_order.h"
 #include "platform/xbase/table_maintenance.h"
-#include "tests/exchange/exchange_fixture.h"
+#include "tests/exchange/room_service_fixture.h"
 #include "tests/exchange/table_rows.h"
 
 namespace {
 
-using testing_support::Envelope;
-using testing_support::Login;
+using testing_support::ErrorBody;
+using testing_support::Item;
+using testing_support::ItemXml;
+using testing_support::kSuccessReply;
+using testing_support::kTwoItems;
 using testing_support::RecordCount;
+using testing_support::RoomServiceRequest;
+using testing_support::RoomServiceTest;
 using testing_support::RowsFrom;
-
-struct Item {
-  std::string code, descrip, quantity, price, tax1, tax2, tax3;
-};
-
-std::string ItemXml(const Item& item) {
-  return "<ITEM><Code>" + item.code + "</Code><Descrip>" + item.descrip + "</Descrip><Quantity>" +
-         item.quantity + "</Quantity><Price>" + item.price + "</Price><Tax1>" + item.tax1 +
-         "</Tax1><Tax2>" + item.tax2 + "</Tax2><Tax3>" + item.tax3 +
-         "</Tax3><Notes>sin hielo</Notes></ITEM>";
-}
-
-std::string RoomServiceRequest(const std::string& arguments) {
-  return Envelope(Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS><Action>ROOM SERVICE</Action>" +
-                  arguments + "</ACTIONS>");
-}
-
-// Two items: 2 x 10.00 with tax 1 at 10%, and 1 x 5.00 with tax 1 at 10% and tax 2 at 5%.
-const std::string kTwoItems = ItemXml({"CS01", "Club sandwich", "2", "10.00", "10", "0", "0"}) +
-                              ItemXml({"JN02", "Jugo de naranja", "1", "5.00", "10", "5", "0"});
-
-const std::string kSuccessReply =
-    "POST /interface/xxxxx HTTP/1.1\r\n"
-    "Host: www.opentravel.org\r\n"
-    "Content-Type: text/xml encoding='UTF-8'; charset=utf-8\r\n"
-    "Content-Length: 294\r\n"
-    "\r\n"
-    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
-    "<soap:Header>\r\n"
-    "</soap:Header>\r\n"
-    "<soap:Body>\r\n"
-    "<ZIRUVUZ><MESSAGE>Success</MESSAGE></ZIRUVUZ>\r\n"
-    "</soap:Body>\r\n"
-    "</soap:Envelope>\r\n";
-
-std::string ErrorBody(const std::string& text) {
-  return "<ZIRUVUZ><ERROR>" + text + "</ERROR></ZIRUVUZ>\r\n";
-}
-
-class RoomServiceTest : public testing_support::ExchangeFixture {
- protected:
-  std::string Table(const char* name) const { return dir_.File("BASES") + "/" + name + ".DBF"; }
-
-  // Changes fields of the record found under `key` on `tag`.
-  void ChangeRecord(const char* table, const char* tag, const std::string& key,
-                    const std::vector<std::pair<const char*, xbase::Value>>& values) {
-    xbase::Cursor cursor(Table(table));
-    cursor.SetOrder(tag);
-    ASSERT_TRUE(cursor.Seek(xbase::Value::Character(key))) << table << " " << key;
-    ASSERT_TRUE(cursor.RLock());
-    for (const auto& [field, value] : values) cursor.Put(field, value);
-    cursor.Unlock();
-  }
-
-  void SetFolioCounters(const std::string& folio, const std::string& group,
-                        const std::string& consecutive) {
-    ChangeRecord("ENC_FOL", "ENC_FOL", Key(folio),
-                 {{"GRUPO", xbase::Value::Character(group)},
-                  {"CONSECUT", xbase::Value::Character(consecutive)}});
-  }
-
-  // "GRUPO CONSECUT" of a folio header.
-  std::string FolioCounters(const std::string& folio) const {
-    xbase::Cursor headers(Table("ENC_FOL"));
-    headers.SetOrder("ENC_FOL");
-    if (!headers.Seek(xbase::Value::Character(Key(folio)))) return "no folio " + folio;
-    return headers.Get("GRUPO").str + " " + headers.Get("CONSECUT").str;
-  }
-
-  static std::string Key(const std::string& folio) {
-    return PadCut("HTL01", 15) + PadCut(folio, 15);
-  }
-};
 
 TEST_F(RoomServiceTest, AnOrderPostsItsChargeItemsAndTaxesAndAdvancesTheFolio) {
   settings::Current().XUSER_ABREVIA = "REC";
@@ -270,17 +200,29 @@ class RoomServiceFailureTest : public RoomServiceTest {
   }
 };
 
-TEST_F(RoomServiceFailureTest, APostingThatFailsPartWayLeavesOnlyDeletedRecords) {
-  // The writes of the two-item order: charge, two item details, two taxes, then the header.
+// The writes of the two-item order, in order: the folio header's counters, the charge line, two
+// item details and two tax lines (all hidden), then the five records made visible.
+constexpr int kTwoItemWrites = 11;
+
+TEST_F(RoomServiceFailureTest, APostingThatFailsPartWayLeavesOnlyDeletedRecordsAndAGap) {
   const struct {
     int failing_write;
     const char* name;
     size_t lines_written, items_written;  // before the failing write
-  } cases[] = {{0, "charge line", 0, 0}, {1, "first item", 1, 0}, {2, "second item", 1, 1},
-               {3, "first tax", 1, 2},   {4, "second tax", 2, 2}, {5, "folio header", 3, 2}};
+    const char* counters;                 // of the folio afterwards: the numbers stay taken
+  } cases[] = {
+      {0, "folio header", 0, 0, "0004 0008"},
+      {1, "charge line", 0, 0, "0005 000C"},
+      {2, "first item", 1, 0, "0006 000G"},
+      {3, "second item", 1, 1, "0007 000K"},
+      {4, "first tax", 1, 2, "0008 000O"},
+      {5, "second tax", 2, 2, "0009 000S"},
+      {6, "showing the items", 3, 2, "0010 000W"},
+      {8, "showing the first tax", 3, 2, "0011 0010"},
+      {10, "showing the charge", 3, 2, "0012 0014"},
+  };
   const std::string request =
       RoomServiceRequest("<Room>101</Room><Ordernumber>OR-9</Ordernumber>" + kTwoItems);
-  const std::string counters = FolioCounters("100001");
   for (const auto& c : cases) {
     const uint32_t lines_before = RecordCount(Table("DET_FOL"));
     const uint32_t items_before = RecordCount(Table("DET_FOL2"));
@@ -296,7 +238,7 @@ TEST_F(RoomServiceFailureTest, APostingThatFailsPartWayLeavesOnlyDeletedRecords)
     for (const std::vector<std::string>* rows : {&lines, &items}) {
       for (const std::string& row : *rows) EXPECT_EQ(row.substr(0, 1), "*") << c.name << row;
     }
-    EXPECT_EQ(FolioCounters("100001"), counters) << c.name;
+    EXPECT_EQ(FolioCounters("100001"), c.counters) << c.name;
   }
   for (const char* table : {"DET_FOL", "DET_FOL2", "ENC_FOL"}) {
     for (const xbase::VerifyReport& report : xbase::Verify(Table(table))) {
@@ -305,38 +247,72 @@ TEST_F(RoomServiceFailureTest, APostingThatFailsPartWayLeavesOnlyDeletedRecords)
     }
   }
 
-  // The header was released: the next posting gets the numbers the failed ones did not keep.
+  // The header was released, and the hidden lines of the failed order do not make the same
+  // order a repeat: sent again, it is posted under the next numbers.
   SetPostingWriteProbe(nullptr);
   const uint32_t lines_before = RecordCount(Table("DET_FOL"));
   EXPECT_EQ(Process(request), kSuccessReply);
   const std::vector<std::string> lines = RowsFrom(Table("DET_FOL"), lines_before + 1);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(lines[0].find("|GRUPO=0004|CONSECUT=0008|"), std::string::npos) << lines[0];
-  EXPECT_EQ(FolioCounters("100001"), "0005 000C");
+  EXPECT_NE(lines[0].find("|GRUPO=0012|CONSECUT=0014|"), std::string::npos) << lines[0];
+  EXPECT_EQ(FolioCounters("100001"), "0013 0018");
+}
+
+TEST_F(RoomServiceFailureTest, BeforeEachWriteTheFolioShowsNoneOrAllOfThePostingsLines) {
+  const uint32_t lines_before = RecordCount(Table("DET_FOL"));
+  const uint32_t items_before = RecordCount(Table("DET_FOL2"));
+  // What another program sees before each write: the folio's counters and how many of the
+  // posting's lines and item details are visible.
+  std::vector<std::string> seen;
+  SetPostingWriteProbe([&](int) {
+    auto visible = [&](const char* table, uint32_t before) {
+      int count = 0;
+      for (const std::string& row : RowsFrom(Table(table), before + 1)) count += row[0] != '*';
+      return std::to_string(count);
+    };
+    seen.push_back(FolioCounters("100001") + " lines " + visible("DET_FOL", lines_before) +
+                   " items " + visible("DET_FOL2", items_before));
+  });
+  EXPECT_EQ(Process(RoomServiceRequest("<Room>101</Room>" + kTwoItems)), kSuccessReply);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "0004 0008 lines 0 items 0",  // the numbers are taken first
+                      "0005 000C lines 0 items 0",  // then the lines are written hidden
+                      "0005 000C lines 0 items 0",
+                      "0005 000C lines 0 items 0",
+                      "0005 000C lines 0 items 0",
+                      "0005 000C lines 0 items 0",
+                      "0005 000C lines 0 items 0",  // then shown: item details, taxes, charge
+                      "0005 000C lines 0 items 1",
+                      "0005 000C lines 0 items 2",
+                      "0005 000C lines 1 items 2",
+                      "0005 000C lines 2 items 2",
+                  }));
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kTwoItemWrites));
 }
 
 TEST_F(RoomServiceFailureTest, AnAmountTooLargeForItsFieldFailsInsteadOfStoringAsterisks) {
   const uint32_t lines_before = RecordCount(Table("DET_FOL"));
-  const std::string counters = FolioCounters("100001");
   const std::string reply = Process(RoomServiceRequest(
       "<Room>101</Room>" + ItemXml({"X", "Banquete", "1", "999,999,999,999", "0", "0", "0"})));
   EXPECT_NE(reply.find(ErrorBody("Posting failed")), std::string::npos) << reply;
   const std::vector<std::string> lines = RowsFrom(Table("DET_FOL"), lines_before + 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 1), "*") << lines[0];
-  EXPECT_EQ(FolioCounters("100001"), counters);
+  EXPECT_EQ(FolioCounters("100001"), "0005 000A");
 }
 
-TEST_F(RoomServiceFailureTest, TheFolioHeaderStaysLockedWhileTheLinesAreWritten) {
-  std::vector<std::string> refused;
+TEST_F(RoomServiceFailureTest, TheFolioHeaderStaysLockedUntilThePostingIsVisible) {
+  std::vector<int> refused;
   SetPostingWriteProbe([&](int writes_done) {
     xbase::Cursor other_station(Table("ENC_FOL"));
     other_station.SetOrder("ENC_FOL");
     ASSERT_TRUE(other_station.Seek(xbase::Value::Character(Key("100001"))));
-    if (!other_station.RLock()) refused.push_back(std::to_string(writes_done));
+    if (!other_station.RLock()) refused.push_back(writes_done);
   });
   EXPECT_EQ(Process(RoomServiceRequest("<Room>101</Room>" + kTwoItems)), kSuccessReply);
-  EXPECT_EQ(refused, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+  std::vector<int> every_write(kTwoItemWrites);
+  for (int i = 0; i < kTwoItemWrites; ++i) every_write[i] = i;
+  EXPECT_EQ(refused, every_write);
 }
 
 TEST(OrderNumberTest, CommasAreThousandsSeparatorsAndReadingStopsAtTheFirstStrayCharacter) {

@@ -13,6 +13,8 @@ int DumpCommand(const Args& args);
 int SeekCommand(const Args& args);
 int VerifyCommand(const Args& args);
 int ReindexCommand(const Args& args);
+int PackCommand(const Args& args);
+int PurgeCommand(const Args& args);
 int AppendCommand(const Args& args);
 int SetCommand(const Args& args);
 int DeleteCommand(const Args& args);

@@ -16,6 +16,8 @@ const char kUsage[] =
     "  seek FILE TAG            (keys on standard input, one per line)\n"
     "  verify PATH              (a table or a folder of tables)\n"
     "  reindex FILE\n"
+    "  pack FILE                (needs the table to itself)\n"
+    "  purge FILE --field DATEFIELD --before YYYYMMDD\n"
     "  append FILE FIELD=VALUE ...\n"
     "  set FILE RECNO FIELD=VALUE ...\n"
     "  delete FILE RECNO\n"
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
       {"struct", xbtool::StructCommand},   {"dump", xbtool::DumpCommand},
       {"seek", xbtool::SeekCommand},       {"verify", xbtool::VerifyCommand},
       {"reindex", xbtool::ReindexCommand}, {"append", xbtool::AppendCommand},
+      {"pack", xbtool::PackCommand},       {"purge", xbtool::PurgeCommand},
       {"set", xbtool::SetCommand},         {"delete", xbtool::DeleteCommand},
       {"create", xbtool::CreateCommand},   {"create-demo", xbtool::CreateDemoCommand},
   };

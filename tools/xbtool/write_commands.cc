@@ -1,5 +1,6 @@
-// Commands that write: reindex, append, set, delete, create. Writes go through the same locks as
-// any station: shared open, record lock, release.
+// Commands that write: reindex, pack, append, set, delete, purge, create. Writes go through the
+// same locks as any station (shared open, record lock, release); reindex and pack need the table
+// to themselves.
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -8,7 +9,9 @@
 
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/julian_date.h"
 #include "platform/xbase/table_maintenance.h"
+#include "platform/xbase/table_pack.h"
 #include "tools/xbtool/commands.h"
 #include "tools/xbtool/field_text.h"
 
@@ -115,11 +118,81 @@ xbase::TagSpec ParseTagSpec(const std::string& spec) {
   return tag;
 }
 
+// The options of purge: --field NAME --before YYYYMMDD.
+struct PurgeOptions {
+  std::string file, field;
+  int64_t before = 0;  // julian day
+};
+
+PurgeOptions ParsePurge(const Args& args) {
+  const char* usage = "usage: xbtool purge FILE --field DATEFIELD --before YYYYMMDD";
+  PurgeOptions options;
+  std::string before;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--field" && i + 1 < args.size()) {
+      options.field = args[++i];
+    } else if (args[i] == "--before" && i + 1 < args.size()) {
+      before = args[++i];
+    } else if (options.file.empty()) {
+      options.file = args[i];
+    } else {
+      throw Error(ErrorKind::kArgument, "", usage);
+    }
+  }
+  if (options.file.empty() || options.field.empty() || before.empty()) {
+    throw Error(ErrorKind::kArgument, "", usage);
+  }
+  options.before = xbase::Stod(before);
+  if (before.size() != 8 || options.before == 0) {
+    throw Error(ErrorKind::kArgument, "", "\"" + before + "\" is not a date YYYYMMDD");
+  }
+  return options;
+}
+
 }  // namespace
 
 int ReindexCommand(const Args& args) {
   if (args.size() != 1) throw Error(ErrorKind::kArgument, "", "usage: xbtool reindex FILE");
   xbase::Reindex(args[0]);
+  return 0;
+}
+
+int PackCommand(const Args& args) {
+  if (args.size() != 1) throw Error(ErrorKind::kArgument, "", "usage: xbtool pack FILE");
+  const xbase::PackResult r = xbase::Pack(args[0]);
+  std::printf("%s: %u of %u records kept; memo file %llu bytes, was %llu\n", args[0].c_str(),
+              r.records_after, r.records_before,
+              static_cast<unsigned long long>(r.memo_bytes_after),
+              static_cast<unsigned long long>(r.memo_bytes_before));
+  return 0;
+}
+
+int PurgeCommand(const Args& args) {
+  const PurgeOptions options = ParsePurge(args);
+  xbase::Cursor cursor(options.file, {xbase::ShareMode::kShared, false, true});
+  const int field = cursor.FieldIndex(options.field);
+  if (field < 0 || cursor.fields()[field].type != 'D') {
+    throw Error(ErrorKind::kArgument, cursor.table().path(),
+                "there is no date field " + options.field);
+  }
+  // An empty date is no date: such a record is kept.
+  auto dated_before = [&] {
+    const int64_t day = cursor.Get(field).julian();
+    return day != 0 && day < options.before;
+  };
+  uint32_t flagged = 0;
+  // Physical order reaches the records other stations append meanwhile too; they are new.
+  for (cursor.GoTop(); !cursor.Eof(); cursor.Skip(1)) {
+    if (!dated_before()) continue;
+    WaitForLock([&] { return cursor.RLock(); }, "record " + std::to_string(cursor.RecNo()));
+    // Locking read the record again: another station may have changed it meanwhile.
+    if (!cursor.Deleted() && dated_before()) {
+      cursor.Delete();
+      ++flagged;
+    }
+    cursor.Unlock();
+  }
+  std::printf("%s: %u records flagged deleted\n", options.file.c_str(), flagged);
   return 0;
 }
 

@@ -39,6 +39,11 @@ class StandardOutputSide : public ConnectionSide {
     replied_ = true;
   }
   void ADD3_TEXTO(int, const std::string&) override {}
+  // What the server window's receive pane would show goes to the error stream, apart from
+  // the reply.
+  void NoteRequest(int, const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
   void PauseAfterReply(int) override {}
   void CloseConnection(int) override {}
   bool replied() const { return replied_; }

@@ -1,6 +1,7 @@
 // Request handling from the complete request text to the reply bytes (the pause after the reply
 // left out), on the enlarged demo database: GETINFO, ROOM SERVICE with ten items (every iteration
-// a real posting, so the folio grows) and GETSTATEMENT of a 500-line folio; IMP_CTA alone too.
+// a real posting, so the folio grows), the same order sent again (found, posted once) and
+// GETSTATEMENT of a 500-line folio; IMP_CTA alone too.
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,8 @@ void BM_GetInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_GetInfo)->Unit(benchmark::kMicrosecond);
 
-void BM_RoomService10Items(benchmark::State& state) {
+// Ten items with two taxes each, under order number `number`.
+std::string RoomService10Items(const std::string& number) {
   std::string items;
   for (int i = 0; i < 10; ++i) {
     items += "<ITEM><Code>A" + std::to_string(i) +
@@ -51,13 +53,30 @@ void BM_RoomService10Items(benchmark::State& state) {
              "<Tax2>10</Tax2><Tax3>0</Tax3><Notes>sin az\xFA"
              "car</Notes></ITEM>";
   }
-  RunRequest(state,
-             Request("<Action>ROOM SERVICE</Action><Room>101</Room>"
-                     "<Ordernumber>RS-2024-0042</Ordernumber>" +
-                     items),
-             "<MESSAGE>Success</MESSAGE>");
+  return Request("<Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>" + number +
+                 "</Ordernumber>" + items);
+}
+
+// Every iteration a new order (its own number), so every iteration posts; the folio of room
+// 101 grows by three lines each time.
+void BM_RoomService10Items(benchmark::State& state) {
+  bench_support::BenchProgram& program = Program();
+  int order = 0;
+  for (auto _ : state) {
+    const std::string reply = program.Process(RoomService10Items("RS-" + std::to_string(++order)));
+    if (reply.find("<MESSAGE>Success</MESSAGE>") == std::string::npos) {
+      state.SkipWithError(("unexpected reply: " + reply).c_str());
+      break;
+    }
+  }
 }
 BENCHMARK(BM_RoomService10Items)->Unit(benchmark::kMicrosecond);
+
+// The same order sent again: found on the folio, posted once.
+void BM_RoomServiceRepeated(benchmark::State& state) {
+  RunRequest(state, RoomService10Items("RS-2024-0042"), "<MESSAGE>Success</MESSAGE>");
+}
+BENCHMARK(BM_RoomServiceRepeated)->Unit(benchmark::kMicrosecond);
 
 void BM_GetStatement500Lines(benchmark::State& state) {
   RunRequest(state,

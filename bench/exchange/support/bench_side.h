@@ -12,6 +12,7 @@ class RecordingSide : public ConnectionSide {
   void ACT_TIME(int) override {}
   void SEND(int, const std::string& text) override { reply = text; }
   void ADD3_TEXTO(int, const std::string&) override {}
+  void NoteRequest(int, const std::string&) override {}
   void PauseAfterReply(int) override {}
   void CloseConnection(int) override {}
 

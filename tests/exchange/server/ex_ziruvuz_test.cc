@@ -18,11 +18,11 @@
 namespace {
 
 using testing_support::Envelope;
+using testing_support::kBadUserRequest;
 using testing_support::kGetInfo101;
+using testing_support::kGetInfoRequest;
 using testing_support::Login;
-
-const std::string kGetInfoRequest = Envelope(Login("ZIRUVUZ", "ZV-2024") + kGetInfo101);
-const std::string kBadUserRequest = Envelope(Login("ZIRUVUZ", "wrong") + kGetInfo101);
+using testing_support::WithPasswordMasked;
 
 const std::string kReplyStart = "POST /interface/xxxxx HTTP/1.1\r\n";
 
@@ -72,9 +72,38 @@ TEST_F(ExchangeServerTest, RequestInThreePiecesIsAnsweredOnceAfterTheLast) {
 
   // The receive pane shows the growing text after every read, newest on top.
   const std::string connected = "Connected...\r\n\r\n\r\n";
-  EXPECT_EQ(ReceivePane(), request + "\r\n\r\n\r\n" + connected + pieces[0] + pieces[1] +
-                               "\r\n\r\n\r\n" + connected + pieces[0] + "\r\n\r\n\r\n" + connected +
-                               "Starting TARVISEN ZIRUVUZ EXCHANGE\r\n");
+  EXPECT_EQ(ReceivePane(), WithPasswordMasked(request) + "\r\n\r\n\r\n" + connected + pieces[0] +
+                               pieces[1] + "\r\n\r\n\r\n" + connected + pieces[0] + "\r\n\r\n\r\n" +
+                               connected + "Starting TARVISEN ZIRUVUZ EXCHANGE\r\n");
+}
+
+TEST_F(ExchangeServerTest, APasswordSplitOverTwoReadsNeverShowsInThePane) {
+  const std::string& request = kGetInfoRequest;
+  const std::string start_tag = "<password>";
+  const size_t content = request.find(start_tag) + start_tag.size();
+  const std::string masked_to_end = request.substr(0, content) + "********";
+  const struct {
+    const char* name;
+    size_t split;
+    std::string shown_first;  // the gathered text as the pane shows it after the first read
+  } cases[] = {
+      {"inside the start tag", content - 3, request.substr(0, content - 3)},
+      {"inside the password", content + 4, masked_to_end},
+      {"inside the end tag", request.find("</password>") + 3, masked_to_end},
+  };
+  for (const auto& c : cases) {
+    sock_test::TestClient client = Connected();
+    ASSERT_TRUE(client.Send(request.substr(0, c.split)));
+    ASSERT_TRUE(RunUntil([&] { return server_->v_Buffer.back().size() == c.split; })) << c.name;
+    EXPECT_TRUE(ReceivePane().starts_with(c.shown_first + "\r\n\r\n\r\n")) << c.name;
+    ASSERT_TRUE(client.Send(request.substr(c.split)));
+    EXPECT_NE(ReplyTo(client).find("<Room>101</Room>"), std::string::npos) << c.name;
+    EXPECT_TRUE(ReceivePane().starts_with(WithPasswordMasked(request) + "\r\n\r\n\r\n")) << c.name;
+  }
+  EXPECT_EQ(ReceivePane().find("ZV-"), std::string::npos) << ReceivePane();
+  for (const std::string& logged : LoggedTexts()) {
+    EXPECT_EQ(logged.find("ZV-"), std::string::npos) << logged;
+  }
 }
 
 TEST_F(ExchangeServerTest, ReplyArrivesWholeIsShownAndLoggedAndTheConnectionClosesAfterThePause) {
@@ -103,7 +132,7 @@ TEST_F(ExchangeServerTest, ReplyArrivesWholeIsShownAndLoggedAndTheConnectionClos
   EXPECT_EQ(SendPane(), "[SND:0]  Connection Closed\r\n[SND:0]  " + reply + "\r\n");
   const std::vector<std::string> logged = LoggedTexts();
   ASSERT_EQ(logged.size(), 2u);
-  EXPECT_EQ(logged[0], kBadUserRequest);
+  EXPECT_EQ(logged[0], WithPasswordMasked(kBadUserRequest, "wrong"));
   EXPECT_EQ(logged[1], reply.substr(reply.find("<soap:Header>")));
 
   // The count goes down only when the sweep runs.
@@ -168,7 +197,8 @@ TEST_F(ExchangeServerTest, RequestWithoutReplyLeavesTheConnectionForAFreshReques
   EXPECT_NE(ReplyTo(client).find(ErrorBody("Bad User")), std::string::npos);
   const std::vector<std::string> logged = LoggedTexts();
   ASSERT_EQ(logged.size(), 3u);
-  EXPECT_EQ(logged[1], kBadUserRequest);  // not appended to the first text
+  EXPECT_EQ(logged[1],
+            WithPasswordMasked(kBadUserRequest, "wrong"));  // not appended to the first text
 }
 
 TEST_F(ExchangeServerTest, IdleSweepClosesSilentConnectionsAfterFiveSeconds) {
@@ -235,9 +265,83 @@ TEST_F(ExchangeServerTest, SecondPeerIsServedAfterTheFirstOnesPause) {
   EXPECT_NE(ReplyTo(second).find("<Room>101</Room>"), std::string::npos);
   const std::vector<std::string> logged = LoggedTexts();
   ASSERT_EQ(logged.size(), 4u);
-  EXPECT_EQ(logged[2], kGetInfoRequest);
+  EXPECT_EQ(logged[2], WithPasswordMasked(kGetInfoRequest));
   EXPECT_GT(SendPane().find("[SND:0]  Connection Closed"), SendPane().find("[SND:1]  POST"))
       << "the first connection was closed before the second reply";
+}
+
+// Peers that hang up before a complete request: each frees its handle at once, so ten of them
+// (every handle the component has) leave a valid request nothing to wait for; no sweep runs.
+TEST_F(ExchangeServerTest, PeersThatHangUpWithoutARequestFreeTheirHandleAtOnce) {
+  const std::string leavings[] = {"", "x", kGetInfoRequest.substr(0, 300)};
+  for (int i = 0; i < 10; ++i) {
+    sock_test::TestClient client = Connected();
+    const std::string& sent = leavings[i % 3];
+    if (!sent.empty()) ASSERT_TRUE(client.Send(sent));
+    if (i % 2 == 0) {
+      client.Close();
+    } else {
+      ASSERT_TRUE(client.ShutdownSending());
+    }
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); })) << "client " << i;
+    EXPECT_EQ(ReplyTo(client), "");
+  }
+  EXPECT_EQ(clock_.tick(), 0u);
+  EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
+  EXPECT_NE(Exchange(kGetInfoRequest).find("<Room>101</Room>"), std::string::npos);
+}
+
+TEST_F(ExchangeServerTest, PeerThatHalfClosesAfterItsRequestGetsTheWholeReply) {
+  for (const std::string& request : {kGetInfoRequest, kBadUserRequest}) {
+    sock_test::TestClient client = Connected();
+    ASSERT_TRUE(client.Send(request));
+    ASSERT_TRUE(client.ShutdownSending());
+    const std::string reply = ReplyTo(client);
+    ASSERT_TRUE(reply.starts_with(kReplyStart)) << reply;
+    EXPECT_TRUE(reply.ends_with("</soap:Body>\r\n</soap:Envelope>\r\n")) << reply;
+  }
+  EXPECT_EQ(LoggedTexts().size(), 4u);
+}
+
+TEST_F(ExchangeServerTest, RequestWithoutReplyFromAPeerThatEndedClosesItsConnection) {
+  sock_test::TestClient client = Connected();
+  ASSERT_TRUE(client.Send(
+      Envelope(Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS><Action>getinfo</Action></ACTIONS>")));
+  ASSERT_TRUE(client.ShutdownSending());
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }));
+  EXPECT_EQ(LoggedTexts().size(), 1u);
+  EXPECT_EQ(ReplyTo(client), "");
+}
+
+// A peer that keeps sending a byte now and then is never idle; it is closed once it has been
+// connected for the request timeout (60 s) without a complete request, by its next read or by
+// the sweep, whichever comes first.
+TEST_F(ExchangeServerTest, TricklingPeerIsClosedAfterTheRequestTimeout) {
+  for (bool by_sweep : {false, true}) {
+    SCOPED_TRACE(by_sweep ? "sweep" : "read");
+    sock_test::TestClient client = Connected();
+    size_t sent = 0;
+    auto trickle = [&](uint32_t after_ms) {
+      clock_.AdvanceMs(after_ms);
+      ASSERT_TRUE(client.Send(kGetInfoRequest.substr(sent, 1)));
+      ++sent;
+      ASSERT_TRUE(RunUntil(
+          [&] { return server_->nSocket.empty() || server_->v_Buffer[0].size() == sent; }));
+    };
+    for (int i = 0; i < 20; ++i) trickle(3000);  // 60 s after the accept
+    Sweep();
+    ASSERT_EQ(server_->nSocket.size(), 1u) << "still within the bound";
+    if (by_sweep) {
+      clock_.AdvanceMs(1);
+      Sweep();
+    } else {
+      trickle(1);
+      EXPECT_NE(ReceivePane().find("Connection 0: no complete request within 60 s, closed"),
+                std::string::npos);
+    }
+    EXPECT_TRUE(server_->nSocket.empty());
+    EXPECT_EQ(ReplyTo(client), "");
+  }
 }
 
 TEST_F(ExchangeServerTest, PeerSendingMoreThanAMebibyteWithoutAnEnvelopeEndIsCutOff) {

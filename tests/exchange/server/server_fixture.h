@@ -27,6 +27,7 @@
 #include "platform/win/window.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
+#include "tests/exchange/request_text.h"
 #include "tests/platform/sockets/socket_test_support.h"
 #include "tests/support/message_loop.h"
 #include "tests/support/temp_dir.h"
@@ -35,6 +36,11 @@
 namespace testing_support {
 
 using namespace std::chrono_literals;
+
+// A GETINFO of room 101 by the demo database's interface user, and the same with a wrong
+// password.
+inline const std::string kGetInfoRequest = Envelope(Login("ZIRUVUZ", "ZV-2024") + kGetInfo101);
+inline const std::string kBadUserRequest = Envelope(Login("ZIRUVUZ", "wrong") + kGetInfo101);
 
 inline const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
 

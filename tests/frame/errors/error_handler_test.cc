@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "frame/errors/errorsys.h"
@@ -17,7 +18,9 @@
 #include "lib/ui/control_window.h"
 #include "lib/ui/handler_chain.h"
 #include "lib/ui/wdiag.h"
+#include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
+#include "platform/win/call_chain.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -347,18 +350,26 @@ TEST_F(ErrorHandlerTest, RetryRunsTheFailedOpenAgain) {
   EXPECT_EQ(seen_.size(), 2u);
 }
 
-TEST_F(ErrorHandlerTest, ExceptionEscapingAMessageHandlerReachesTheHandler) {
-  frame::ERRORSYS();
-  ASSERT_TRUE(ui::REGISTERCLASS("ERRTEST"));
+constexpr uint32_t kFail = win::WM_USER + 7;
+
+// A window of class ERRTEST whose handler runs `raise` when it receives kFail.
+win::Hwnd WindowFailingWith(std::function<void()> raise) {
+  static const bool registered = ui::REGISTERCLASS("ERRTEST");  // once per process
+  EXPECT_TRUE(registered);
   win::Hwnd window = win::CreateWindowEx(0, "ERRTEST", "", 0, 0, 0, 10, 10, 0, 0);
-  constexpr uint32_t kFail = win::WM_USER + 7;
   ui::SUBCLASSWINDOW(
       window,
-      [](win::Hwnd, uint32_t message, win::WPARAM, win::LPARAM) -> intptr_t {
-        if (message == kFail) throw std::out_of_range("folio line 12 of 10");
+      [raise](win::Hwnd, uint32_t message, win::WPARAM, win::LPARAM) -> intptr_t {
+        if (message == kFail) raise();
         return 0;
       },
       0);
+  return window;
+}
+
+TEST_F(ErrorHandlerTest, ExceptionEscapingAMessageHandlerReachesTheHandler) {
+  frame::ERRORSYS();
+  win::Hwnd window = WindowFailingWith([] { throw std::out_of_range("folio line 12 of 10"); });
   Press(frame::kIgnoreButton);
   EXPECT_EQ(win::SendMessage(window, kFail, 0, 0), 0);
   // Posted, it arrives through the toolkit's event loop: nothing may unwind into it.
@@ -378,6 +389,52 @@ TEST_F(ErrorHandlerTest, ExceptionEscapingAMessageHandlerReachesTheHandler) {
       << seen_[0].detail;
   EXPECT_NE(seen_[0].detail.find("Called from ERRTEST:MSG1031("), std::string::npos);
   win::DestroyWindow(window);
+}
+
+// The names of the "Called from NAME(LINE)" lines of a detail text, in their order.
+std::vector<std::string> CalledFrom(const std::string& detail) {
+  std::vector<std::string> names;
+  const std::string prefix = "Called from ";
+  for (size_t at = detail.find(prefix); at != std::string::npos; at = detail.find(prefix, at + 1)) {
+    const size_t start = at + prefix.size();
+    names.push_back(detail.substr(start, detail.find('(', start) - start));
+  }
+  return names;
+}
+
+TEST_F(ErrorHandlerTest, ErrorInsideNamedOperationsListsTheirChainFromTheHandlerOutward) {
+  frame::ERRORSYS();
+  Press(frame::kIgnoreButton);
+  std::filesystem::remove(TablePath("NEGOCIOS"));
+  {
+    callchain::CallScope program("MAIN");
+    callchain::CallScope frame_init("PRINCIPAL:INIT");
+    EXPECT_THROW(data::USE({}, "NEGOCIOS"), data::DataError);
+  }
+  // Raised inside a message handler, from an operation that unwound before the handler ran.
+  win::Hwnd window = WindowFailingWith([] {
+    callchain::CallScope request("PROCESSREQUEST");
+    callchain::CallScope posting("ADD_CARGO");
+    throw std::out_of_range("folio line 12 of 10");
+  });
+  {
+    callchain::CallScope loop("EXEC22");
+    win::SendMessage(window, kFail, 0, 0);
+  }
+  win::DestroyWindow(window);
+
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(CalledFrom(seen_[0].detail),
+            (std::vector<std::string>{"ERRORSYS", "USE NEGOCIOS", "PRINCIPAL:INIT", "MAIN"}))
+      << seen_[0].detail;
+  EXPECT_EQ(CalledFrom(seen_[1].detail),
+            (std::vector<std::string>{"ERRORSYS", "ADD_CARGO", "PROCESSREQUEST", "ERRTEST:MSG1031",
+                                      "EXEC22"}))
+      << seen_[1].detail;
+  // The message line names the innermost operation the error escaped from.
+  EXPECT_EQ(seen_[1].message,
+            "Error ???"
+            "/???  folio line 12 of 10: ADD_CARGO");
 }
 
 TEST_F(ErrorHandlerTest, DialogTakesCommandsAgainAfterACommandRaised) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@ using sock_test::TestClient;
 constexpr intptr_t kWindow = 4242;
 constexpr uint32_t kConnectMessage = 1976;
 constexpr uint32_t kDataMessage = 1977;
+constexpr uint32_t kEndMessage = 1987;
 
 // A component listening on 127.0.0.1 with the connect message registered.
 class ComponentTest : public ::testing::Test {
@@ -152,17 +154,59 @@ TEST_F(ComponentTest, SendThenCloseDeliversEveryByte) {
   }
 }
 
-TEST_F(ComponentTest, BytesOfAPeerThatHungUpCanStillBeRead) {
+// A peer's end is announced once, after its last bytes have been read, whether it closed the
+// connection or only its sending side; either way the connection still takes a reply.
+TEST_F(ComponentTest, PeerEndIsAnnouncedAfterItsLastBytesAndTheConnectionStillSends) {
+  for (bool half_close : {false, true}) {
+    SCOPED_TRACE(half_close ? "half-close" : "close");
+    TestClient client;
+    int32_t handle = ConnectAndAccept(client);
+    ASSERT_EQ(component_.PeerEndMessage(kWindow, handle, kEndMessage), 0);
+    ASSERT_TRUE(client.Send("last words"));
+    ASSERT_TRUE(half_close ? client.ShutdownSending() : (client.Close(), true));
+    EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kDataMessage + handle, uintptr_t(handle)}));
+    sock_test::PumpFor(50ms);
+    EXPECT_TRUE(Posted().empty()) << "no end while bytes wait unread";
+    EXPECT_EQ(component_.IsConnected(handle), 1);
+    EXPECT_EQ(Read(handle, 2048), "last words");
+    EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kEndMessage, uintptr_t(handle)}));
+    EXPECT_EQ(component_.IsConnected(handle), 0);
+    EXPECT_EQ(Read(handle, 2048), "");
+    sock_test::PumpFor(50ms);
+    EXPECT_TRUE(Posted().empty()) << "the end is announced once";
+
+    const std::string reply = "the whole reply";
+    EXPECT_EQ(component_.PutData(handle, reply.data(), int32_t(reply.size())),
+              int32_t(reply.size()));
+    auto received = std::async(std::launch::async, [&] { return client.ReadUntilClosed(); });
+    EXPECT_EQ(component_.Close(handle), 0);
+    ASSERT_TRUE(sock_test::PumpUntilReady(received));
+    EXPECT_EQ(received.get(), half_close ? reply : "");
+  }
+}
+
+TEST_F(ComponentTest, PeerThatEndedBeforeTheOwnerAskedIsAnnouncedAtOnce) {
   TestClient client;
   int32_t handle = ConnectAndAccept(client);
-  ASSERT_TRUE(client.Send("last words"));
   client.Close();
-  ASSERT_TRUE(NextMessage());
-  sock_test::PumpUntil([&] { return component_.IsConnected(handle) == 0; });
-  EXPECT_EQ(component_.IsConnected(handle), 0);
-  EXPECT_EQ(Read(handle, 2048), "last words");
-  EXPECT_EQ(component_.PutData(handle, "x", 1), CSC_NOT_CONNECTED);
+  sock_test::PumpFor(50ms);
+  EXPECT_TRUE(Posted().empty());
+  EXPECT_EQ(component_.PeerEndMessage(kWindow, handle, kEndMessage), 0);
+  EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kEndMessage, uintptr_t(handle)}));
   EXPECT_EQ(component_.Close(handle), 0);
+  EXPECT_EQ(component_.PeerEndMessage(kWindow, handle, kEndMessage), CSC_UNKNOWN_HANDLE);
+}
+
+TEST_F(ComponentTest, PeerAddressIsTheClientsAddressCutToTheBuffer) {
+  TestClient client;
+  int32_t handle = ConnectAndAccept(client);
+  char buffer[32];
+  int32_t length = component_.PeerAddress(handle, buffer, int32_t(sizeof buffer));
+  EXPECT_EQ(std::string(buffer, size_t(std::max(length, 0))), "127.0.0.1");
+  EXPECT_EQ(component_.PeerAddress(handle, buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "127");
+  EXPECT_EQ(component_.PeerAddress(handle, nullptr, 4), CSC_BAD_ARGUMENT);
+  EXPECT_EQ(component_.PeerAddress(handle + 1, buffer, 4), CSC_UNKNOWN_HANDLE);
 }
 
 TEST_F(ComponentTest, ClientConnectionsShareTheHandleTable) {

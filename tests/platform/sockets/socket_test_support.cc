@@ -97,6 +97,8 @@ std::string TestClient::ReadUntilClosed() {
   return received;
 }
 
+bool TestClient::ShutdownSending() { return ::shutdown(fd_, SHUT_WR) == 0; }
+
 void TestClient::Close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }

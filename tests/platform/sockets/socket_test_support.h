@@ -59,6 +59,8 @@ class TestClient {
   // Reads until the server closes the connection (blocking, at most 30 s without a byte);
   // everything read.
   std::string ReadUntilClosed();
+  // Ends the sending side only (a half-close); the connection stays open for reading.
+  bool ShutdownSending();
   void Close();
 
  private:

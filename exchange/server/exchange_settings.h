@@ -1,0 +1,21 @@
+#pragma once
+// The exchange's own settings, in section [Exchange] of ziruvuz.ini beside the program; read
+// when the server window opens. A missing key, or a value that is not a whole number from 0 on,
+// keeps the default.
+
+struct ExchangeSettings {
+  // RequestTimeoutSeconds: a connection that has not brought a complete request this long after
+  // its accept is closed (a peer trickling bytes is never idle). 0: no bound.
+  int request_timeout_seconds = 60;
+  // LockWaitSeconds: the longest a request waits, in all, for tables and records other stations
+  // hold before it is answered with its error reply. 0: it waits without limit, as the frame does.
+  int lock_wait_seconds = 20;
+  // RepeatOrderCheck: a ROOM SERVICE whose order is already on the folio posts nothing. 0: off.
+  bool repeat_order_check = true;
+  // ServeDuringPause: 1 keeps serving other connections during the second between a reply and
+  // its connection's close (and answers an address's "Bad User" no sooner than a second after
+  // its previous one); 0 holds everything for that second.
+  bool serve_during_pause = false;
+};
+
+ExchangeSettings ReadExchangeSettings();

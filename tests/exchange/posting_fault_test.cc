@@ -1,0 +1,123 @@
+// ROOM SERVICE with each write of its posting failing in turn (an error, a short write, a full
+// disk), whatever order the posting writes in: the reply says the posting failed, no line of it
+// stays visible, and the tables verify sound, or verify names the damage and a reindex repairs
+// it. The request log is left out of the count: its writes are not the posting's.
+#include <gtest/gtest.h>
+
+#include "lib/data/text_fields.h"
+#include "platform/folders/folders.h"
+#include "platform/xbase/table_maintenance.h"
+#include "tests/exchange/exchange_fixture.h"
+#include "tests/support/fault_env.h"
+
+namespace {
+
+using testing_support::Envelope;
+using testing_support::FaultEnv;
+using testing_support::FaultName;
+using testing_support::Login;
+using testing_support::WriteFault;
+
+bool IsRequestLog(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of("/\\") + 1);
+  return name.size() >= 7 && name.compare(0, 7, "LOG_XML") == 0;
+}
+
+class PostingFaultTest : public testing_support::ExchangeFixture {
+ protected:
+  // The tables the exchange keeps open are opened again through the env, so their writes count.
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    env_.CountOnly([](const std::string& path) { return !IsRequestLog(path); });
+    tables_.Close();
+    xbase::SetEnv(&env_);
+    tables_.Open();
+  }
+  void TearDown() override {
+    ExchangeFixture::TearDown();
+    xbase::SetEnv(nullptr);
+  }
+
+  std::string Bases() const { return dir_.File("BASES"); }
+
+  std::string Request(const std::string& document) const {
+    return Envelope(Login("ZIRUVUZ", "ZV-2024") +
+                    "<ACTIONS><Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>" +
+                    document +
+                    "</Ordernumber><ITEM><Code>CS01</Code><Descrip>Club</Descrip>"
+                    "<Quantity>2</Quantity><Price>10.00</Price><Tax1>10</Tax1><Tax2>5</Tax2>"
+                    "<Tax3>0</Tax3></ITEM></ACTIONS>");
+  }
+
+  // "table tag: problem" for every table of the folder.
+  std::vector<std::string> Problems() const {
+    std::vector<std::string> problems;
+    for (const std::string& name : folders::ListFiles(Bases())) {
+      if (name.size() < 4 || name.substr(name.size() - 4) != ".DBF") continue;
+      for (const xbase::VerifyReport& r : xbase::Verify(Bases() + "/" + name)) {
+        for (const std::string& p : r.problems) problems.push_back(name + " " + r.tag + ": " + p);
+      }
+    }
+    return problems;
+  }
+
+  // Rebuilds the indexes of every table verify finds fault with; the exchange lets go of its
+  // tables meanwhile.
+  void RepairReported() {
+    std::vector<std::string> damaged;
+    for (const std::string& problem : Problems()) {
+      std::string table = problem.substr(0, problem.find(' '));
+      if (damaged.empty() || damaged.back() != table) damaged.push_back(table);
+    }
+    if (damaged.empty()) return;
+    tables_.Close();
+    for (const std::string& table : damaged) xbase::Reindex(Bases() + "/" + table);
+    tables_.Open();
+  }
+
+  // Lines of the posting with `document` that are not deleted.
+  int VisibleLines(const std::string& document) const {
+    xbase::Cursor lines(Bases() + "/DET_FOL.DBF");
+    int visible = 0;
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      if (TrimBlanks(lines.Get("DOCUMEN").str) == document) ++visible;
+    }
+    return visible;
+  }
+
+  FaultEnv env_;
+};
+
+TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLine) {
+  int documents = 0;
+  for (WriteFault fault : {WriteFault::kError, WriteFault::kShortWrite, WriteFault::kDiskFull}) {
+    bool posted = false;
+    for (int write = 1; !posted && write < 200; ++write) {
+      const std::string context =
+          std::string(FaultName(fault)) + " at write " + std::to_string(write);
+      const std::string document = "F" + std::to_string(++documents);
+      env_.Arm(write, fault);
+      const std::string reply = Process(Request(document));
+      env_.Disarm();
+      posted = !env_.fired();
+      if (posted) {
+        EXPECT_NE(reply.find("<MESSAGE>Success</MESSAGE>"), std::string::npos) << context;
+        EXPECT_EQ(VisibleLines(document), 3) << context;
+        break;
+      }
+      // Nothing that failed may be answered as done.
+      EXPECT_NE(reply.find("<ERROR>Posting failed</ERROR>"), std::string::npos) << context << "\n"
+                                                                                << reply;
+      RepairReported();
+      EXPECT_EQ(Problems(), std::vector<std::string>{}) << context;
+      EXPECT_EQ(VisibleLines(document), 0) << context;
+    }
+    EXPECT_TRUE(posted) << FaultName(fault) << ": the posting never got past its writes";
+  }
+  // A posting after all that goes through whole.
+  EXPECT_NE(Process(Request("AFTER")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
+  EXPECT_EQ(VisibleLines("AFTER"), 3);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+}  // namespace

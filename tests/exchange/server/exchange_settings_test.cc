@@ -1,0 +1,48 @@
+// The exchange's settings in [Exchange] of ziruvuz.ini beside the program.
+#include "exchange/server/exchange_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/progdir/program_dir.h"
+#include "platform/win/profile.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(ExchangeSettingsTest, KeysOverrideTheDefaultsOnlyWithWholeNumbersFromZeroOn) {
+  testing_support::TempDir dir;
+  progdir::SetProgramDirectory(dir.path().string());
+  struct Case {
+    const char* ini;
+    int request_timeout;
+    int lock_wait;
+    bool repeat_check;
+    bool serve_during_pause;
+  } cases[] = {
+      {"", 60, 20, true, false},
+      {"[Exchange]\r\nRequestTimeoutSeconds=90\r\nLockWaitSeconds=5\r\nRepeatOrderCheck=0\r\n"
+       "ServeDuringPause=1\r\n",
+       90, 5, false, true},
+      {"[exchange]\r\nrequesttimeoutseconds=0\r\nlockwaitseconds=0\r\nrepeatordercheck=1\r\n"
+       "serveduringpause=1\r\n",
+       0, 0, true, true},
+      {"[Exchange]\r\nRequestTimeoutSeconds=-5\r\nLockWaitSeconds=ten\r\nRepeatOrderCheck=no\r\n"
+       "ServeDuringPause=2\r\n",
+       60, 20, true, false},
+      {"[Fenster]\r\nLockWaitSeconds=3\r\nRepeatOrderCheck=0\r\nServeDuringPause=1\r\n", 60, 20,
+       true, false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(win::ProfilePath(), std::ios::binary | std::ios::trunc) << c.ini;
+    const ExchangeSettings read = ReadExchangeSettings();
+    EXPECT_EQ(read.request_timeout_seconds, c.request_timeout) << c.ini;
+    EXPECT_EQ(read.lock_wait_seconds, c.lock_wait) << c.ini;
+    EXPECT_EQ(read.repeat_order_check, c.repeat_check) << c.ini;
+    EXPECT_EQ(read.serve_during_pause, c.serve_during_pause) << c.ini;
+  }
+  progdir::SetProgramDirectory("");
+}
+
+}  // namespace
