@@ -58,6 +58,9 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   fi
   # One Wine server for all the test programs instead of one start per program; ended below.
   /usr/lib/wine/wineserver -p
+  # Wine's own services start with the first Windows program and outlive it; started here, they
+  # do not hold a test's output open (ctest would wait for them to end).
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
   run_suite build-windows --toolchain cmake/mingw-w64-x86_64.cmake
   echo "== Linux and Windows programs side by side"
