@@ -2,23 +2,28 @@
 # Sets up a fresh Debian 12 machine, builds everything and runs the tests.
 # Usage: ./test.sh            (exits non-zero on any failure)
 # Env:   ZV_SKIP_SANITIZE=1   skip the clang ASan/UBSan build
+#        ZV_SKIP_WINDOWS=1    skip the Windows build and its tests under Wine
 #        ZV_JOBS=N            parallel build jobs (default: number of cores)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
-  qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev
+  qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev \
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev
 
 jobs=${ZV_JOBS:-$(nproc)}
 
+# The tests labelled "windows" run a Linux and a Windows program side by side: they run once
+# the Windows build exists.
 run_suite() {  # run_suite BUILD_DIR [cmake args...]
-  local dir=$1; shift
+  local dir=$1 started=$SECONDS; shift
   echo "== configure $dir"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   echo "== build $dir"
   cmake --build "$dir" -j "$jobs"
   echo "== test $dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE windows
+  echo "== $dir: $((SECONDS - started)) s"
 }
 
 run_suite build
@@ -27,6 +32,7 @@ if [ -z "${ZV_SKIP_SANITIZE:-}" ] && command -v clang++ >/dev/null 2>&1; then
   run_suite build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZV_SANITIZE=ON -DZV_FUZZ=ON -DZV_BENCH=OFF
   echo "== fuzz (short runs)"
+  started=$SECONDS
   for f in build-asan/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     work=$(mktemp -d)
@@ -40,5 +46,27 @@ if [ -z "${ZV_SKIP_SANITIZE:-}" ] && command -v clang++ >/dev/null 2>&1; then
     rm -rf "$work"
     echo "$(basename "$f"): $(grep -Eo 'Done [0-9]+ runs' "$f.log" || echo ok)"
   done
+  echo "== fuzz: $((SECONDS - started)) s"
+fi
+
+if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
+  # Wine keeps its Windows folders in the build tree; the first start makes them.
+  export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    /usr/lib/wine/wine64 wineboot -i
+  fi
+  # One Wine server for all the test programs instead of one start per program; ended below.
+  /usr/lib/wine/wineserver -p
+  # Wine's own services start with the first Windows program and outlive it; started here, they
+  # do not hold a test's output open (ctest would wait for them to end).
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+  run_suite build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+  echo "== Linux and Windows programs side by side"
+  started=$SECONDS
+  ZV_REQUIRE_WINDOWS=1 ZV_WINDOWS_BUILD_DIR=$PWD/build-windows \
+    ctest --test-dir build --output-on-failure -j "$jobs" -L windows
+  echo "== side by side: $((SECONDS - started)) s"
 fi
 echo "== all tests passed"

@@ -1,12 +1,26 @@
-# zv_add_test(NAME LABEL SOURCES... LIBS ...): one GoogleTest executable whose
-# tests are registered with CTest under the given label (unit, integration, e2e).
+# zv_add_test(NAME LABEL SOURCES... LIBS ... [CHILD_ROLES]): one GoogleTest executable whose
+# tests are registered with CTest under the given label (unit, integration, e2e). With
+# CHILD_ROLES the program can start copies of itself (tests/support/child_role.h).
 # Tests see the fixture folder as ZV_FIXTURES_DIR.
+#
+# The Windows build runs each test program under wine64 (the toolchain's emulator) as one CTest
+# test: a Wine start per test case would cost more than the cases themselves.
 function(zv_add_test name label)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CHILD_ROLES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(ARG_CHILD_ROLES)
+    set(main test_child_main)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest ${main})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   zv_add_lsan_suppressions(${name})
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${label})
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

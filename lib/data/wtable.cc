@@ -12,19 +12,12 @@
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/callchain/call_scope.h"
+#include "platform/folders/folders.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/table.h"
 
 namespace data {
 namespace {
-
-// Backslashes of folder names stand for the platform's separator.
-std::string NativeSeparators(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
 
 bool TableExists(const std::string& path) {
   try {
@@ -79,10 +72,11 @@ void WTable::Init(std::any owner, std::string_view table, std::string_view tag, 
   if (folder_path.empty() || folder_path.back() != '\\') folder_path += '\\';
   std::string sub_folder = TrimBlanks(globals.XDBACCESS.empty() ? "" : globals.XDBACCESS[0]);
   if (!absolute && !sub_folder.empty() &&
-      TableExists(NativeSeparators(base + folder_path + sub_folder + "\\" + name + ".DBF"))) {
+      TableExists(
+          folders::NativeSeparators(base + folder_path + sub_folder + "\\" + name + ".DBF"))) {
     folder_path += sub_folder + "\\";
   }
-  const std::string path = NativeSeparators(base + folder_path + name);
+  const std::string path = folders::NativeSeparators(base + folder_path + name);
   const std::string used_driver = driver.value_or(DefaultDriver());
   const xbase::CursorOptions options{
       shared ? xbase::ShareMode::kShared : xbase::ShareMode::kExclusive, read_only, true};

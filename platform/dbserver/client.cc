@@ -1,7 +1,8 @@
 #include "platform/dbserver/client.h"
 
-#include <algorithm>
+#include <filesystem>
 
+#include "platform/folders/folders.h"
 #include "platform/os/files.h"
 #include "platform/progdir/program_dir.h"
 
@@ -20,8 +21,10 @@ ClientState& MutableState() {
 // Backslashes stand for the platform's separator; a relative path is taken from the program
 // folder, not from wherever the program was started.
 std::string NativePath(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (!path.empty() && path.front() != '/') path = progdir::ProgramDirectory() + "/" + path;
+  path = folders::NativeSeparators(path);
+  if (!path.empty() && !std::filesystem::path(path).is_absolute()) {
+    path = progdir::ProgramDirectory() + "/" + path;
+  }
   return path;
 }
 

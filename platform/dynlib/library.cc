@@ -1,10 +1,9 @@
 #include "platform/dynlib/library.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <utility>
 
+#include "platform/dynlib/loader.h"
 #include "platform/progdir/program_dir.h"
 
 namespace dynlib {
@@ -25,11 +24,10 @@ std::string ModuleDirectory() {
 }
 
 Library Library::Open(std::string_view name) {
-  std::string path =
-      (std::filesystem::path(ModuleDirectory()) / ("lib" + std::string(name) + ".so")).string();
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  const char* error = handle ? nullptr : ::dlerror();
-  return Library(handle, std::move(path), error ? error : "");
+  std::string path = (std::filesystem::path(ModuleDirectory()) / ModuleFileName(name)).string();
+  std::string error;
+  void* handle = LoadModule(path, &error);
+  return Library(handle, std::move(path), std::move(error));
 }
 
 Library::Library(Library&& other) noexcept
@@ -50,9 +48,9 @@ Library& Library::operator=(Library&& other) noexcept {
 Library::~Library() { Unload(); }
 
 void Library::Unload() {
-  if (handle_) ::dlclose(std::exchange(handle_, nullptr));
+  if (handle_) UnloadModule(std::exchange(handle_, nullptr));
 }
 
-void* Library::Symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
+void* Library::Symbol(const char* name) const { return handle_ ? FindSymbol(handle_, name) : nullptr; }
 
 }  // namespace dynlib

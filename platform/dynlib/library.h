@@ -1,6 +1,6 @@
 #pragma once
 // The one door to the system's dynamic loader: loadable components are looked for by bare name
-// ("csc32" -> libcsc32.so) in the module directory, which is the executable's own directory
+// ("csc32" -> libcsc32.so, csc32.dll on Windows) in the module directory, which is the executable's own directory
 // unless a test points it elsewhere.
 
 #include <string>
@@ -15,7 +15,7 @@ std::string ModuleDirectory();
 
 class Library {
  public:
-  // Loads lib<name>.so from the module directory. Never throws: when loading fails the result
+  // Loads the component `name` from the module directory. Never throws: when loading fails the result
   // is not loaded() and error() tells why.
   static Library Open(std::string_view name);
 

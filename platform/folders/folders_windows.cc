@@ -62,4 +62,9 @@ bool IsFolder(const std::string& path) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::string NativeSeparators(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 }  // namespace folders

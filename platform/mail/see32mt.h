@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include "platform/dynlib/entry_point.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -28,25 +30,25 @@ enum {
 };
 
 /* Prepares the component for this process; 0. */
-typedef int32_t SeeAttachFn(void);
+typedef int32_t ZV_CALLCONV SeeAttachFn(void);
 /* Sets the connect timeout and the transfer timeout in milliseconds (1 to 600000 each); 0. */
-typedef int32_t SeeSetTimeoutsFn(int32_t connect_ms, int32_t transfer_ms);
+typedef int32_t ZV_CALLCONV SeeSetTimeoutsFn(int32_t connect_ms, int32_t transfer_ms);
 /* Connects to the SMTP server `host` on `port` (1 to 65535) as sender `from` ("<address>"),
  * with `user` and `password` when `user` is not empty (AUTH), switching to TLS when the server
  * offers STARTTLS. `headers` holds extra header lines, each ending in CR LF (may be empty).
  * Checks that the server accepts the connection and the authentication; 0. */
-typedef int32_t SeeSmtpConnectFn(const char* host, int32_t port, const char* from, const char* user,
+typedef int32_t ZV_CALLCONV SeeSmtpConnectFn(const char* host, int32_t port, const char* from, const char* user,
                                  const char* password, const char* headers);
 /* Sends one HTML mail to `to` ("<address>"), copies to `cc` (comma-separated, may be empty),
  * with `subject`, `body` (HTML) and the From text `from_text`; 0. */
-typedef int32_t SeeSendHtmlFn(const char* to, const char* cc, const char* subject, const char* body,
+typedef int32_t ZV_CALLCONV SeeSendHtmlFn(const char* to, const char* cc, const char* subject, const char* body,
                               const char* from_text);
 /* Ends the session; 0. */
-typedef int32_t SeeCloseFn(void);
+typedef int32_t ZV_CALLCONV SeeCloseFn(void);
 /* Releases what seeAttach prepared; 0. */
-typedef int32_t SeeReleaseFn(void);
+typedef int32_t ZV_CALLCONV SeeReleaseFn(void);
 /* Writes the description of `code` into `buffer` (zero-terminated, cut to `size`); its length. */
-typedef int32_t SeeErrorTextFn(int32_t code, char* buffer, int32_t size);
+typedef int32_t ZV_CALLCONV SeeErrorTextFn(int32_t code, char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

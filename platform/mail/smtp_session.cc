@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -41,12 +44,25 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+// RFC 5322's date: English names and a numeric zone whatever the locale, which strftime's %a, %b
+// and %z do not promise (on Windows %z is the zone's name).
 std::string DateHeader() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{}, utc_read_as_local{};
   localtime_r(&now, &local);
+  gmtime_r(&now, &utc_read_as_local);
+  utc_read_as_local.tm_isdst = local.tm_isdst;
+  const long offset_minutes =
+      std::lround(std::difftime(now, std::mktime(&utc_read_as_local)) / 60);
+  const long zone = std::labs(offset_minutes);
   char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S %z", &local);
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                kDays[local.tm_wday], local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900,
+                local.tm_hour, local.tm_min, local.tm_sec, offset_minutes < 0 ? '-' : '+',
+                zone / 60, zone % 60);
   return text;
 }
 

@@ -1,11 +1,8 @@
 #include "platform/progdir/program_dir.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
 #include <utility>
+
+#include "platform/progdir/program_dir_os.h"
 
 namespace progdir {
 namespace {
@@ -19,22 +16,9 @@ std::string& DirectoryOverride() {
 
 std::string ProgramDirectory() {
   if (!DirectoryOverride().empty()) return DirectoryOverride();
-  std::error_code error;
-  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string(".") : executable.parent_path().string();
+  return ExecutableDirectory();
 }
 
 void SetProgramDirectory(std::string directory) { DirectoryOverride() = std::move(directory); }
-
-std::string UserName() {
-  if (const struct passwd* entry = ::getpwuid(::geteuid())) return entry->pw_name;
-  return "";
-}
-
-std::string ComputerName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
 
 }  // namespace progdir

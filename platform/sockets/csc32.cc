@@ -13,7 +13,7 @@
 #include "platform/sockets/component.h"
 #include "platform/sockets/error_text.h"
 
-#define CSC_EXPORT extern "C" __attribute__((visibility("default")))
+#define CSC_EXPORT extern "C" ZV_EXPORTED
 
 namespace {
 
@@ -53,7 +53,7 @@ std::string_view TextOrEmpty(const char* text) { return text ? text : std::strin
 
 }  // namespace
 
-CSC_EXPORT int32_t cscAttach(int32_t connections, int32_t listeners) {
+CSC_EXPORT int32_t ZV_CALLCONV cscAttach(int32_t connections, int32_t listeners) {
   if (!OnEventLoopThread()) return CSC_NO_EVENT_LOOP;
   if (connections < 1 || connections > sock::Component::kMaxConnections || listeners < 1 ||
       listeners > sock::Component::kMaxListeners) {
@@ -68,57 +68,60 @@ CSC_EXPORT int32_t cscAttach(int32_t connections, int32_t listeners) {
   return 0;
 }
 
-CSC_EXPORT int32_t cscSetPoster(CscPoster post) {
+CSC_EXPORT int32_t ZV_CALLCONV cscSetPoster(CscPoster post) {
   return WithComponent([&](sock::Component& component) {
     component.SetPoster(post);
     return 0;
   });
 }
 
-CSC_EXPORT int32_t cscServer(const char* host, int32_t port, int32_t backlog) {
+CSC_EXPORT int32_t ZV_CALLCONV cscServer(const char* host, int32_t port, int32_t backlog) {
   return WithComponent([&](sock::Component& component) {
     return component.Server(TextOrEmpty(host), port, backlog);
   });
 }
 
-CSC_EXPORT int32_t cscConnectMessage(intptr_t window, int32_t listener, int32_t message) {
+CSC_EXPORT int32_t ZV_CALLCONV cscConnectMessage(intptr_t window, int32_t listener,
+                                                 int32_t message) {
   return WithComponent([&](sock::Component& component) {
     return component.ConnectMessage(window, listener, message);
   });
 }
 
-CSC_EXPORT int32_t cscAcceptConnect(int32_t listener_or_port) {
+CSC_EXPORT int32_t ZV_CALLCONV cscAcceptConnect(int32_t listener_or_port) {
   return WithComponent(
       [&](sock::Component& component) { return component.AcceptConnect(listener_or_port); });
 }
 
-CSC_EXPORT int32_t cscDataMessage(intptr_t window, int32_t connection, int32_t message) {
+CSC_EXPORT int32_t ZV_CALLCONV cscDataMessage(intptr_t window, int32_t connection,
+                                              int32_t message) {
   return WithComponent([&](sock::Component& component) {
     return component.DataMessage(window, connection, message);
   });
 }
 
-CSC_EXPORT int32_t cscPeerEndMessage(intptr_t window, int32_t connection, int32_t message) {
+CSC_EXPORT int32_t ZV_CALLCONV cscPeerEndMessage(intptr_t window, int32_t connection,
+                                                 int32_t message) {
   return WithComponent([&](sock::Component& component) {
     return component.PeerEndMessage(window, connection, message);
   });
 }
 
-CSC_EXPORT int32_t cscGetData(int32_t connection, char* buffer, int32_t size) {
+CSC_EXPORT int32_t ZV_CALLCONV cscGetData(int32_t connection, char* buffer, int32_t size) {
   return WithComponent(
       [&](sock::Component& component) { return component.GetData(connection, buffer, size); });
 }
 
-CSC_EXPORT int32_t cscPutData(int32_t connection, const char* data, int32_t length) {
+CSC_EXPORT int32_t ZV_CALLCONV cscPutData(int32_t connection, const char* data, int32_t length) {
   return WithComponent(
       [&](sock::Component& component) { return component.PutData(connection, data, length); });
 }
 
-CSC_EXPORT int32_t cscClose(int32_t handle) {
+CSC_EXPORT int32_t ZV_CALLCONV cscClose(int32_t handle) {
   return WithComponent([&](sock::Component& component) { return component.Close(handle); });
 }
 
-CSC_EXPORT int32_t cscErrorText(int32_t code, char* buffer, int32_t size) {
+CSC_EXPORT int32_t ZV_CALLCONV cscErrorText(int32_t code, char* buffer, int32_t size) {
   if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
   std::string_view text = sock::ErrorText(code);
   size_t count = std::min(text.size(), static_cast<size_t>(size));
@@ -126,22 +129,22 @@ CSC_EXPORT int32_t cscErrorText(int32_t code, char* buffer, int32_t size) {
   return static_cast<int32_t>(count);
 }
 
-CSC_EXPORT int32_t cscClient(const char* host, int32_t port) {
+CSC_EXPORT int32_t ZV_CALLCONV cscClient(const char* host, int32_t port) {
   return WithComponent(
       [&](sock::Component& component) { return component.Client(TextOrEmpty(host), port); });
 }
 
-CSC_EXPORT int32_t cscAwaitData(int32_t connection, int32_t timeout_ms) {
+CSC_EXPORT int32_t ZV_CALLCONV cscAwaitData(int32_t connection, int32_t timeout_ms) {
   return WithComponent(
       [&](sock::Component& component) { return component.AwaitData(connection, timeout_ms); });
 }
 
-CSC_EXPORT int32_t cscIsConnected(int32_t connection) {
+CSC_EXPORT int32_t ZV_CALLCONV cscIsConnected(int32_t connection) {
   return WithComponent(
       [&](sock::Component& component) { return component.IsConnected(connection); });
 }
 
-CSC_EXPORT int32_t cscPeerAddress(int32_t connection, char* buffer, int32_t size) {
+CSC_EXPORT int32_t ZV_CALLCONV cscPeerAddress(int32_t connection, char* buffer, int32_t size) {
   return WithComponent(
       [&](sock::Component& component) { return component.PeerAddress(connection, buffer, size); });
 }

@@ -26,6 +26,8 @@
 
 #include <stdint.h>
 
+#include "platform/dynlib/entry_point.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -46,51 +48,53 @@ enum {
 };
 
 /* Posts a window message; supplied by the window system. */
-typedef int (*CscPoster)(intptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+typedef int(ZV_CALLCONV* CscPoster)(intptr_t window, uint32_t message, uintptr_t wparam,
+                                    intptr_t lparam);
 
 /* Initialises the component for this process with room for `connections` connections (1 to
  * 10) and `listeners` listeners (1 to 10). A second call starts afresh: connections and
  * listeners of the first are closed (sending what was queued first) and the poster has to be
  * installed again. */
-typedef int32_t CscAttachFn(int32_t connections, int32_t listeners);
+typedef int32_t ZV_CALLCONV CscAttachFn(int32_t connections, int32_t listeners);
 /* Installs the poster through which every notification is posted; 0. */
-typedef int32_t CscSetPosterFn(CscPoster post);
+typedef int32_t ZV_CALLCONV CscSetPosterFn(CscPoster post);
 /* Listens on `host` (an address; empty: every IPv4 address) and `port` with a listen backlog
  * of `backlog` (at least 1); the listening handle. */
-typedef int32_t CscServerFn(const char* host, int32_t port, int32_t backlog);
+typedef int32_t ZV_CALLCONV CscServerFn(const char* host, int32_t port, int32_t backlog);
 /* From now on posts `message` to `window` whenever a connection waits on `listener` and a
  * connection handle is free; 0. */
-typedef int32_t CscConnectMessageFn(intptr_t window, int32_t listener, int32_t message);
+typedef int32_t ZV_CALLCONV CscConnectMessageFn(intptr_t window, int32_t listener, int32_t message);
 /* Accepts one waiting connection on the listener named by its handle or by its port; the new
  * connection handle. */
-typedef int32_t CscAcceptConnectFn(int32_t listener_or_port);
+typedef int32_t ZV_CALLCONV CscAcceptConnectFn(int32_t listener_or_port);
 /* From now on posts `message` to `window` whenever unread bytes wait on `connection`; 0. */
-typedef int32_t CscDataMessageFn(intptr_t window, int32_t connection, int32_t message);
+typedef int32_t ZV_CALLCONV CscDataMessageFn(intptr_t window, int32_t connection, int32_t message);
 /* From now on posts `message` to `window` (connection handle as wParam) once the peer has ended
  * its stream and every byte it sent has been read; at once when that is already so; 0. */
-typedef int32_t CscPeerEndMessageFn(intptr_t window, int32_t connection, int32_t message);
+typedef int32_t ZV_CALLCONV CscPeerEndMessageFn(intptr_t window, int32_t connection,
+                                                int32_t message);
 /* Moves up to `size` unread bytes into `buffer` from its first byte on (no terminator); the
  * number of bytes moved, 0 when none wait. */
-typedef int32_t CscGetDataFn(int32_t connection, char* buffer, int32_t size);
+typedef int32_t ZV_CALLCONV CscGetDataFn(int32_t connection, char* buffer, int32_t size);
 /* Queues all `length` bytes for sending; `length`. Queued bytes are delivered even when the
  * connection is closed right afterwards. */
-typedef int32_t CscPutDataFn(int32_t connection, const char* data, int32_t length);
+typedef int32_t ZV_CALLCONV CscPutDataFn(int32_t connection, const char* data, int32_t length);
 /* Closes a connection or a listener; 0. A connection's queued bytes are still sent, then it is
  * closed; its handle is free at once. */
-typedef int32_t CscCloseFn(int32_t handle);
+typedef int32_t ZV_CALLCONV CscCloseFn(int32_t handle);
 /* Writes up to `size` bytes of the description of `code` into `buffer` (no terminator); the
  * number of bytes written. */
-typedef int32_t CscErrorTextFn(int32_t code, char* buffer, int32_t size);
+typedef int32_t ZV_CALLCONV CscErrorTextFn(int32_t code, char* buffer, int32_t size);
 /* Opens an outgoing connection to `host` (address or name) and `port`; its handle at once,
  * while the connection is made in the background. */
-typedef int32_t CscClientFn(const char* host, int32_t port);
+typedef int32_t ZV_CALLCONV CscClientFn(const char* host, int32_t port);
 /* Waits up to `timeout_ms` for unread bytes on `connection`; the number of unread bytes. */
-typedef int32_t CscAwaitDataFn(int32_t connection, int32_t timeout_ms);
+typedef int32_t ZV_CALLCONV CscAwaitDataFn(int32_t connection, int32_t timeout_ms);
 /* 1 while the connection is established and its peer has not ended its stream, else 0. */
-typedef int32_t CscIsConnectedFn(int32_t connection);
+typedef int32_t ZV_CALLCONV CscIsConnectedFn(int32_t connection);
 /* Writes up to `size` bytes of the peer's address as text (IPv4 dotted, IPv6 without brackets;
  * no terminator) into `buffer`; the number of bytes written, 0 when the peer is unknown. */
-typedef int32_t CscPeerAddressFn(int32_t connection, char* buffer, int32_t size);
+typedef int32_t ZV_CALLCONV CscPeerAddressFn(int32_t connection, char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

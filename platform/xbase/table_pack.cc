@@ -154,6 +154,8 @@ PackResult Pack(const std::string& path) {
   for (const TagSpec& tag : TagsOf(*source)) CreateTag(copy_path, tag);
   RequireSound(copy_path, result.records_after);
   swap.Commit();
+  // Windows keeps a removed file, and so the work folder, until its last handle is closed.
+  source.reset();
   return result;
 }
 

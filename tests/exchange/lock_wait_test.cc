@@ -2,15 +2,15 @@
 // record it needs: it gives up after the bound, answers its error reply, writes nothing and
 // logs the alerts of its wait instead of showing them. A lock released in time is waited for.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <functional>
 #include <memory>
+#include <string>
 
 #include "lib/data/wait_policy.h"
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/exchange/table_rows.h"
+#include "tests/support/child_role.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,35 +37,48 @@ std::string ErrorBody(const std::string& text) {
   return "<ZIRUVUZ><ERROR>" + text + "</ERROR></ZIRUVUZ>\r\n";
 }
 
-// Another station: a child process that takes a lock, says so through a pipe, and keeps it
-// until it is ended.
+// Another station: a process of its own that takes a lock (args: what, table, record, signal
+// folder), says so in the signal folder, and keeps it until told to release.
+ZV_CHILD_ROLE(Station) {
+  const std::string& what = args[0];
+  const std::string signals = args[3] + "/";
+  std::unique_ptr<xbase::Cursor> held;
+  bool locked = true;
+  if (what == "exclusive") {
+    held = std::make_unique<xbase::Cursor>(
+        args[1], xbase::CursorOptions{.mode = xbase::ShareMode::kExclusive});
+  } else {
+    held = std::make_unique<xbase::Cursor>(args[1]);
+    if (what == "record") {
+      held->GoTo(static_cast<uint32_t>(std::stoul(args[2])));
+      locked = held->RLock();
+    } else {
+      locked = held->FLock();
+    }
+  }
+  testing_support::TouchFile(signals + (locked ? "locked" : "failed"));
+  return testing_support::WaitForFile(signals + "release", 600) ? 0 : 1;
+}
+
+// The test's side of a station: started holding its lock, released when it goes.
 class Station {
  public:
-  explicit Station(const std::function<bool()>& take_lock) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const bool locked = take_lock();
-      if (::write(ready[1], locked ? "L" : "F", 1) != 1) ::_exit(2);
-      ::pause();
-      ::_exit(0);
-    }
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'L') << "the station could not take its lock";
-    ::close(ready[0]);
-    ::close(ready[1]);
+  Station(const std::string& what, const std::string& table, uint32_t record) {
+    process_ = testing_support::StartChild(
+        "Station", {what, table, std::to_string(record), signals_.path().string()});
+    EXPECT_TRUE(testing_support::WaitForFile(signals_.File("locked")))
+        << "the station could not take its lock";
   }
   ~Station() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    testing_support::TouchFile(signals_.File("release"));
+    process_->Wait();
   }
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
  private:
-  pid_t pid_ = -1;
+  testing_support::TempDir signals_;
+  std::unique_ptr<testing_support::ChildProcess> process_;
 };
 
 class LockWaitTest : public testing_support::ExchangeFixture {
@@ -104,35 +117,19 @@ TEST_F(LockWaitTest, RequestGivesUpAfterTheBoundAnswersItsErrorAndWritesNothing)
   const std::string folio = FolioOf101();
   struct Case {
     const char* name;
-    std::function<bool()> station_lock;
+    std::string station_lock;  // what the other station holds (see the Station role)
+    std::string table;
+    uint32_t record;
     std::string request;
     std::string reply_body;
     std::string alert;
   } cases[] = {
-      {"folio header record locked",
-       [&] {
-         static std::unique_ptr<xbase::Cursor> held;
-         held = std::make_unique<xbase::Cursor>(Table("ENC_FOL"));
-         held->GoTo(FolioHeader(folio));
-         return held->RLock();
-       },
-       kRoomService, ErrorBody("Posting failed"), "El dato se encuentra bloqueado: ENC_FOL"},
-      {"request log locked",
-       [&] {
-         static std::unique_ptr<xbase::Cursor> held;
-         held = std::make_unique<xbase::Cursor>(Table("LOG_XML"));
-         return held->FLock();
-       },
-       Request(kGetInfo101), ErrorBody("Table LOG_XML in use"),
-       "El dato se encuentra bloqueado: LOG_XML"},
-      {"folio lines open exclusively",
-       [&] {
-         static std::unique_ptr<xbase::Cursor> held;
-         held = std::make_unique<xbase::Cursor>(
-             Table("DET_FOL"), xbase::CursorOptions{.mode = xbase::ShareMode::kExclusive});
-         return true;
-       },
-       kStatement, ErrorBody("Table DET_FOL in use"), "No se puede abrir archivo: "},
+      {"folio header record locked", "record", Table("ENC_FOL"), FolioHeader(folio), kRoomService,
+       ErrorBody("Posting failed"), "El dato se encuentra bloqueado: ENC_FOL"},
+      {"request log locked", "file", Table("LOG_XML"), 0, Request(kGetInfo101),
+       ErrorBody("Table LOG_XML in use"), "El dato se encuentra bloqueado: LOG_XML"},
+      {"folio lines open exclusively", "exclusive", Table("DET_FOL"), 0, kStatement,
+       ErrorBody("Table DET_FOL in use"), "No se puede abrir archivo: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,7 +140,7 @@ TEST_F(LockWaitTest, RequestGivesUpAfterTheBoundAnswersItsErrorAndWritesNothing)
     const uint32_t start = clock_.tick();
     std::string reply;
     {
-      Station station(c.station_lock);
+      Station station(c.station_lock, c.table, c.record);
       reply = Process(c.request);
     }
 

@@ -3,11 +3,6 @@
 // thread, accepts every mail and records what each session said. It offers AUTH PLAIN when
 // asked to (accepting or refusing every login), and never offers STARTTLS.
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -15,38 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback.h"
+
 namespace testing_support {
 
 // A listening socket on 127.0.0.1 that never accepts: connections complete, nothing is said.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { Close(); }
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-
-  int port() const { return port_; }
-  int fd() const { return fd_; }
-  // Stops listening: connections to the port are refused from now on.
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+using SilentListener = LoopbackSocket;
 
 class SmtpSink {
  public:
@@ -85,17 +54,12 @@ class SmtpSink {
  private:
   void Serve() {
     while (!stop_) {
-      pollfd waiting{listener_.fd(), POLLIN, 0};
-      if (::poll(&waiting, 1, 20) <= 0) continue;
-      int client = ::accept(listener_.fd(), nullptr, nullptr);
-      if (client < 0) continue;
-      Talk(client);
-      ::close(client);
+      if (std::unique_ptr<LoopbackConnection> client = listener_.Accept(20)) Talk(*client);
     }
   }
 
   // One line without its CR LF; false when the client went away or the sink stops.
-  bool ReadLine(int client, std::string& pending, std::string& line) {
+  bool ReadLine(LoopbackConnection& client, std::string& pending, std::string& line) {
     for (;;) {
       size_t end = pending.find("\r\n");
       if (end != std::string::npos) {
@@ -103,21 +67,14 @@ class SmtpSink {
         pending.erase(0, end + 2);
         return true;
       }
-      pollfd readable{client, POLLIN, 0};
       if (stop_) return false;
-      if (::poll(&readable, 1, 20) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      pending.append(buffer, static_cast<size_t>(n));
+      if (client.Receive(&pending, 20) == LoopbackConnection::Received::kClosed) return false;
     }
   }
 
-  static void Say(int client, const std::string& text) {
-    ::send(client, text.data(), text.size(), MSG_NOSIGNAL);
-  }
+  static void Say(LoopbackConnection& client, const std::string& text) { client.Send(text); }
 
-  void Talk(int client) {
+  void Talk(LoopbackConnection& client) {
     Session session;
     std::string pending, line;
     Say(client, "220 sink ESMTP\r\n");
@@ -150,7 +107,7 @@ class SmtpSink {
   }
 
   const Login login_;
-  SilentListener listener_;
+  LoopbackSocket listener_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<Session> sessions_;

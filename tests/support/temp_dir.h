@@ -1,9 +1,9 @@
 #pragma once
 // A fresh folder under the system's temporary directory, removed with the object.
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -11,12 +11,22 @@ namespace testing_support {
 
 class TempDir {
  public:
-  // A name the system makes unique: a folder left behind by a test process that was killed
-  // (or ended itself on purpose) can never be handed to a later one.
+  // A folder this object made itself (creating a folder that exists fails): one left behind by
+  // a test process that was killed, or by another process, is never handed out again.
   TempDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "zv_XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot create " + name);
-    path_ = name;
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "zv_%012llx",
+                    static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+      std::error_code error;
+      if (std::filesystem::create_directory(base / name, error)) {
+        path_ = base / name;
+        return;
+      }
+    }
+    throw std::runtime_error("cannot create a folder in " + base.string());
   }
   ~TempDir() {
     std::error_code ignored;
@@ -31,5 +41,11 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Copies `from` over `to`, which may exist (the MinGW library's copy_file cannot overwrite).
+inline void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::remove(to);
+  std::filesystem::copy_file(from, to);
+}
 
 }  // namespace testing_support

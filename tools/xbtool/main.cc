@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/os/standard_streams.h"
 #include "platform/xbase/error.h"
 #include "tools/xbtool/commands.h"
 
@@ -27,6 +28,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  os::UseBinaryStandardStreams();
   const std::map<std::string, int (*)(const xbtool::Args&)> commands = {
       {"struct", xbtool::StructCommand},   {"dump", xbtool::DumpCommand},
       {"seek", xbtool::SeekCommand},       {"verify", xbtool::VerifyCommand},

@@ -11,6 +11,7 @@
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
 #include "lib/settings/settings.h"
+#include "platform/os/standard_streams.h"
 #include "tools/ziruvuz_client/command_line.h"
 #include "tools/ziruvuz_client/request_builder.h"
 #include "tools/ziruvuz_client/tcp_exchange.h"
@@ -125,6 +126,7 @@ int Run(const zvclient::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  os::UseBinaryStandardStreams();
   zvclient::CommandLine line;
   std::string error;
   if (!zvclient::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {

@@ -1,51 +1,13 @@
 #include "tools/ziruvuz_client/tcp_exchange.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+
+#include "platform/tcp/client_socket.h"
 
 namespace zvclient {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-
- private:
-  int fd_;
-};
-
-struct AddressListDeleter {
-  void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
-};
-using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
-
-// Waits for `events` on `fd` until the deadline; returns the events seen, 0 when the time ran
-// out, -1 with errno set on failure.
-int WaitFor(int fd, short events, Clock::time_point deadline) {
-  while (true) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return 0;
-    pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready;
-    return entry.revents;
-  }
-}
+using tcp::Clock;
 
 class Exchange {
  public:
@@ -59,122 +21,80 @@ class Exchange {
         on_received_(on_received) {}
 
   ExchangeResult Run(std::string_view request) {
-    const int fd = Connect();
-    if (fd < 0) return result_;
-    const Socket closes_at_return(fd);
-    Transfer(fd, request);
+    if (Connect()) Transfer(request);
     return result_;
   }
 
  private:
-  ExchangeResult& Fail(const std::string& what, int error_number) {
+  void Fail(const std::string& what, const std::string& error) {
     result_.outcome = ExchangeOutcome::kFailed;
-    result_.message = what + " " + endpoint_ + ": " + std::strerror(error_number);
-    return result_;
+    result_.message = what + " " + endpoint_ + ": " + error;
   }
 
-  ExchangeResult& TimedOut(const std::string& while_doing) {
+  void TimedOut(const std::string& while_doing) {
     result_.outcome = ExchangeOutcome::kTimedOut;
     const double seconds = std::chrono::duration<double>(timeout_).count();
     char figure[32];
     std::snprintf(figure, sizeof figure, "%g", seconds);
     result_.message = "timed out after " + std::string(figure) + " s " + while_doing + " (" +
                       std::to_string(result_.received) + " bytes received)";
-    return result_;
   }
 
-  // A connected socket, or -1 with the result set. Tries each address of the name in turn.
-  int Connect() {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const int lookup = ::getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found);
-    if (lookup != 0) {
-      result_.message = "cannot resolve " + endpoint_ + ": " +
-                        (lookup == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(lookup));
-      return -1;
+  // True when connected; else the result says why. Tries each address of the name in turn.
+  bool Connect() {
+    std::string error;
+    const std::vector<tcp::Ipv4Endpoint> addresses = tcp::Resolve(host_, port_, &error);
+    if (addresses.empty()) {
+      result_.message = "cannot resolve " + endpoint_ + ": " + error;
+      return false;
     }
-    AddressList addresses(found);
-    int last_error = ECONNREFUSED;
-    for (const addrinfo* address = found; address; address = address->ai_next) {
-      const int fd =
-          ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                   address->ai_protocol);
-      if (fd < 0) {
-        last_error = errno;
-        continue;
+    error = "Connection refused";
+    for (const tcp::Ipv4Endpoint& address : addresses) {
+      const tcp::Outcome outcome = socket_.Connect(address, deadline_);
+      if (outcome.status == tcp::Status::kOk) return true;
+      if (outcome.status == tcp::Status::kTimedOut) {
+        TimedOut("connecting to " + endpoint_);
+        return false;
       }
-      const int error = ConnectOne(fd, *address);
-      if (error == 0) return fd;
-      ::close(fd);
-      if (result_.outcome == ExchangeOutcome::kTimedOut) return -1;
-      last_error = error;
+      error = outcome.error;
     }
-    Fail("cannot connect to", last_error);
-    return -1;
-  }
-
-  // 0 when connected, else the error number (the result is set when the time ran out).
-  int ConnectOne(int fd, const addrinfo& address) {
-    // A non-blocking connect interrupted by a signal goes on in the background, like one
-    // that is in progress.
-    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
-    if (errno != EINPROGRESS && errno != EINTR) return errno;
-    const int events = WaitFor(fd, POLLOUT, deadline_);
-    if (events < 0) return errno;
-    if (events == 0) {
-      TimedOut("connecting to " + endpoint_);
-      return ETIMEDOUT;
-    }
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
-    return error;
+    Fail("cannot connect to", error);
+    return false;
   }
 
   // Sends the request and reads at the same time, so a reply that comes before the whole
   // request has gone out is taken in as it comes. The sending side is never shut down: a
   // half-closed connection may be taken for a closed one before the reply is written.
-  void Transfer(int fd, std::string_view request) {
+  void Transfer(std::string_view request) {
     size_t sent = 0;
     char buffer[8192];
     while (true) {
       const bool sending = sent < request.size();
-      const int events = WaitFor(fd, sending ? POLLIN | POLLOUT : POLLIN, deadline_);
-      if (events < 0) {
-        Fail("waiting on", errno);
-        return;
+      tcp::ClientSocket::Readiness ready;
+      tcp::Outcome outcome = socket_.Wait(sending, deadline_, &ready);
+      if (outcome.status == tcp::Status::kFailed) return Fail("waiting on", outcome.error);
+      if (outcome.status == tcp::Status::kTimedOut) {
+        return TimedOut(sending ? "sending to " + endpoint_
+                                : "waiting for " + endpoint_ + " to close the connection");
       }
-      if (events == 0) {
-        TimedOut(sending ? "sending to " + endpoint_
-                         : "waiting for " + endpoint_ + " to close the connection");
-        return;
+      if (ready.writable) {
+        size_t taken = 0;
+        outcome = socket_.Send(request.substr(sent), &taken);
+        if (outcome.status != tcp::Status::kOk) return Fail("sending to", outcome.error);
+        sent += taken;
       }
-      if (sending && (events & (POLLOUT | POLLERR))) {
-        const ssize_t written =
-            ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (written >= 0) {
-          sent += static_cast<size_t>(written);
-        } else if (errno == EPIPE) {
-          sent = request.size();  // the server stopped reading; what it said may still wait
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-          Fail("sending to", errno);
-          return;
-        }
-      }
-      if (events & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got > 0) {
-          result_.received += static_cast<uint64_t>(got);
-          on_received_(std::string_view(buffer, static_cast<size_t>(got)));
-        } else if (got == 0) {
+      if (ready.readable) {
+        size_t got = 0;
+        bool closed = false;
+        outcome = socket_.Receive(buffer, sizeof buffer, &got, &closed);
+        if (outcome.status != tcp::Status::kOk) return Fail("receiving from", outcome.error);
+        if (closed) {
           result_.outcome = ExchangeOutcome::kClosed;
           return;
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-          Fail("receiving from", errno);
-          return;
+        }
+        if (got > 0) {
+          result_.received += got;
+          on_received_(std::string_view(buffer, got));
         }
       }
     }
@@ -186,6 +106,7 @@ class Exchange {
   const std::chrono::milliseconds timeout_;
   const Clock::time_point deadline_;
   const std::function<void(std::string_view)>& on_received_;
+  tcp::ClientSocket socket_;
   ExchangeResult result_;
 };
 

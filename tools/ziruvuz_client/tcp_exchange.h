@@ -1,6 +1,6 @@
 #pragma once
 // One request over TCP: connect, send it whole, pass on everything that comes back until the
-// server closes the connection. POSIX sockets; IPv4 names and addresses.
+// server closes the connection. IPv4 names and addresses.
 
 #include <chrono>
 #include <cstdint>

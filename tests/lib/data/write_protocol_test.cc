@@ -3,15 +3,16 @@
 #include "lib/data/write_protocol.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "lib/data/wtable.h"
 #include "platform/clock/clock.h"
 #include "tests/lib/data/data_fixture.h"
+#include "tests/support/child_role.h"
 
 namespace {
 
@@ -87,32 +88,32 @@ TEST_F(WriteProtocolTest, ARecordLockIsWaitedForAndAlertedOncePerFailureAfterFiv
   }
 }
 
+// Another station: locks the first record of the table args[0], says so by creating the file
+// args[1] ("L" in it, or "F" when the lock was refused), holds the lock 600 ms.
+ZV_CHILD_ROLE(HoldFirstRecord) {
+  xbase::Cursor c(args[0]);
+  const bool locked = c.RLock();
+  std::ofstream(args[1] + ".tmp", std::ios::binary) << (locked ? "L" : "F");
+  std::filesystem::rename(args[1] + ".tmp", args[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  c.Unlock();
+  return 0;
+}
+
 TEST_F(WriteProtocolTest, ARecordHeldByAnotherProcessIsWrittenOnceItIsReleased) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t station = ::fork();
-  if (station == 0) {
-    xbase::Cursor c(TablePath("ENC_FOL"));
-    bool locked = c.RLock();
-    if (::write(ready[1], locked ? "L" : "F", 1) != 1) ::_exit(2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    c.Unlock();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'L');
+  const std::string ready = TablePath("ENC_FOL") + ".ready";
+  auto station = testing_support::StartChild("HoldFirstRecord", {TablePath("ENC_FOL"), ready});
+  ASSERT_TRUE(station->started());
+  ASSERT_TRUE(testing_support::WaitForFile(ready));
+  std::ifstream said(ready, std::ios::binary);
+  ASSERT_EQ(said.get(), 'L');
   TableHandle folios = USE({}, "ENC_FOL");
   data::LOCK_FOR_MODIFY();  // real clock: waits for the other process
   folios->FieldPut("GRUPO", Text("0009"));
   data::UNLOCK_FOR_MODIFY();
-  int status = 0;
-  ::waitpid(station, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(station->Wait(), 0);
   EXPECT_TRUE(alerts_.empty());
   EXPECT_EQ(xbase::Cursor(TablePath("ENC_FOL")).Get("GRUPO").str, "0009");
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 TEST_F(WriteProtocolTest, ARefusedAppendSetsTheNetworkFlagAndIsRetried) {

@@ -174,7 +174,9 @@ TEST_F(WTableTest, ABlockedOpenIsRetriedAndAlertedAfterFiveSeconds) {
   // Each failed try waits 100 ms and then alerts once more than 5 s have passed: the tries at
   // ticks 5000, 5100, 5200 and 5300 fail and alert; the one at 5400 opens.
   ASSERT_EQ(alerts_.size(), 4u);
-  EXPECT_EQ(alerts_[0], "Alerta|No se puede abrir archivo: " + Bases() + "/DET_RES2");
+  EXPECT_EQ(alerts_[0],
+            "Alerta|No se puede abrir archivo: " +
+                (std::filesystem::path(Bases()) / "DET_RES2").make_preferred().string());
 }
 
 TEST_F(WTableTest, ASettingsTableOpensOnItsFirstLiveRecordAndMayLackOptionalFields) {

@@ -121,15 +121,17 @@ class DamagedIndexWriteTest : public testing::ScratchTest {
     damage(bytes);
     const std::string path = PathOf("DET_RES2.CDX");
     testing::WriteBytes(path, bytes);
-    File file = File::Open(path, false, ShareMode::kExclusive);
-    CdxIndex index(file);
-    try {
-      change(index);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::kCorrupt);
-      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
-    }
+    {
+      File file = File::Open(path, false, ShareMode::kExclusive);
+      CdxIndex index(file);
+      try {
+        change(index);
+        ADD_FAILURE() << "no error";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::kCorrupt);
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+      }
+    }  // closed: an exclusive open shares nothing, not even reading
     EXPECT_EQ(testing::ReadBytes(path), bytes);
   }
 };

@@ -2,7 +2,6 @@
 // Scratch folders and fixture copies for the compound-index tests.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "platform/xbase/cdx_page.h"
+#include "tests/support/temp_dir.h"
 
 namespace xbase {
 
@@ -33,22 +33,14 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A test with a private scratch folder.
+// A test with a private scratch folder, removed after the test's own members (and the files
+// they hold open) are gone.
 class ScratchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';  // parameterized test names
-    }
-    dir_ = std::filesystem::temp_directory_path() /
-           ("xbcdx_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::string PathOf(const std::string& name) const { return scratch_.File(name); }
 
-  std::filesystem::path dir_;
+ private:
+  testing_support::TempDir scratch_;
 };
 
 }  // namespace testing

@@ -36,7 +36,6 @@ std::optional<KeyEntry> AsEntry(Model::const_iterator it, const Model& model) {
 class IndexFileTest : public testing::ScratchTest {
  protected:
   void SetUp() override {
-    ScratchTest::SetUp();
     path_ = PathOf("T.CDX");
     file_ = File::Create(path_);
     CdxIndex::CreateEmpty(file_);

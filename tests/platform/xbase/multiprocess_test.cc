@@ -1,9 +1,6 @@
 // Two real processes sharing one table: appends and updates are neither lost nor doubled, the
 // index stays exact, and locks are where every other xBase program looks for them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -13,35 +10,16 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/julian_date.h"
 #include "platform/xbase/table_maintenance.h"
+#include "tests/platform/xbase/folio_appends.h"
+#include "tests/support/child_role.h"
+#include "tests/support/lock_probe.h"
 #include "tests/support/temp_dir.h"
 
 namespace xbase {
 namespace {
 
+using testing_support::StartChild;
 using testing_support::TempDir;
-
-// Runs `body` in a child process; the child's exit code is 0 when the body returned normally.
-pid_t Spawn(const std::function<void()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 0;
-    try {
-      body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-      code = 1;
-    }
-    std::fflush(nullptr);
-    ::_exit(code);
-  }
-  return pid;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
 
 void Retry(const std::function<bool()>& attempt) {
   while (!attempt()) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -53,47 +31,85 @@ void ExpectSound(const std::string& path) {
   }
 }
 
+// The other processes of these tests, each a role of this program (args: table path first).
+
+// Appends args[2] records numbered args[1], each under its own lock.
+ZV_CHILD_ROLE(Appender) {
+  testing_support::AppendFolioRecords(args[0], args[1], std::stoi(args[2]));
+  return 0;
+}
+
+// Adds one to the counter of records picked from the seed args[1], args[2] times, under
+// record locks.
+ZV_CHILD_ROLE(Incrementer) {
+  Cursor c(args[0]);
+  unsigned state = static_cast<unsigned>(std::stoul(args[1]));
+  const uint32_t records = c.RecCount();
+  for (int i = 0, count = std::stoi(args[2]); i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    c.GoTo(1 + (state >> 16) % records);
+    Retry([&] { return c.RLock(); });
+    c.Put("CNT", Value::Numeric(c.Get("CNT").num + 1));
+    c.Unlock();
+  }
+  return 0;
+}
+
+// Locks record 2 and says so (file args[1]/locked); unlocks once told (release), says so
+// (unlocked), and ends once told (finish).
+ZV_CHILD_ROLE(HoldRecordTwo) {
+  Cursor c(args[0]);
+  c.GoTo(2);
+  if (!c.RLock()) throw std::runtime_error("child could not lock");
+  const std::string signals = args[1] + "/";
+  testing_support::TouchFile(signals + "locked");
+  if (!testing_support::WaitForFile(signals + "release")) return 1;
+  c.Unlock();
+  testing_support::TouchFile(signals + "unlocked");
+  return testing_support::WaitForFile(signals + "finish") ? 0 : 1;
+}
+
+// Appends one record whose field A is args[1].
+ZV_CHILD_ROLE(AppendOne) {
+  Cursor c(args[0]);
+  Retry([&] { return c.Append(); });
+  c.Put("A", Value::Character(args[1]));
+  c.Unlock();
+  return 0;
+}
+
+// Adds key A006 and deletes A005.
+ZV_CHILD_ROLE(AddA006DeleteA005) {
+  const std::string& path = args[0];
+  Cursor c(path);
+  Retry([&] { return c.Append(); });
+  c.Put("K", Value::Character("A006"));
+  c.Unlock();
+  c.SetOrder("K");
+  if (!c.Seek(Value::Character("A005"))) throw Error(ErrorKind::kArgument, path, "no A005");
+  Retry([&] { return c.RLock(); });
+  c.Delete();
+  c.Unlock();
+  return 0;
+}
+
 TEST(MultiProcessTest, TwoProcessesAppendingKeepEveryRecordAndKeyExactlyOnce) {
   TempDir dir;
   std::string path = dir.File("DET_FOL.DBF");
-  CreateTable(path,
-              {{"NEGOCIO", 'C', 15},
-               {"NUMERO", 'C', 15},
-               {"GRUPO", 'C', 4},
-               {"CONSECUT", 'C', 6},
-               {"FECHA", 'D', 8},
-               {"HORA", 'C', 8}},
-              {{"DET_FOL", "NEGOCIO+NUMERO+CONSECUT", ""},
-               {"DET_FOL13", "NEGOCIO+NUMERO+GRUPO+CONSECUT", ""},
-               {"DET_FOL4", "DTOS(FECHA)+HORA", ""}});
+  testing_support::CreateFolioTable(path);
   constexpr int kPerProcess = 5000;
-  auto appender = [&](const std::string& numero) {
-    return [&, numero] {
-      Cursor c(path);
-      for (int i = 0; i < kPerProcess; ++i) {
-        Retry([&] { return c.Append(); });
-        c.Put("NEGOCIO", Value::Character("HOTEL1"));
-        c.Put("NUMERO", Value::Character(numero));
-        c.Put("GRUPO", Value::Character(std::to_string(i % 10)));
-        c.Put("CONSECUT", Value::Character(std::to_string(100000 + i)));
-        c.Put("FECHA", Value::Date(JulianDay(2024, 1 + i % 12, 1 + i % 28)));
-        c.Put("HORA", Value::Character(numero));
-        c.Unlock();
-      }
-    };
-  };
-  pid_t a = Spawn(appender("A"));
-  pid_t b = Spawn(appender("B"));
-  ASSERT_EQ(WaitFor(a), 0);
-  ASSERT_EQ(WaitFor(b), 0);
+  const std::string count = std::to_string(kPerProcess);
+  auto a = StartChild("Appender", {path, "A", count});
+  auto b = StartChild("Appender", {path, "B", count});
+  ASSERT_EQ(a->Wait(), 0);
+  ASSERT_EQ(b->Wait(), 0);
 
   Cursor c(path);
   EXPECT_EQ(c.RecCount(), 2u * kPerProcess);
   c.SetOrder("DET_FOL");
   for (const char* numero : {"A", "B"}) {
     for (int i = 0; i < kPerProcess; i += 97) {
-      std::string key = "HOTEL1         " + std::string(numero) + std::string(14, ' ') +
-                        std::to_string(100000 + i);
+      const std::string key = testing_support::FolioKey(numero, i);
       ASSERT_TRUE(c.SeekBytes(key)) << key;
     }
   }
@@ -115,23 +131,11 @@ TEST(MultiProcessTest, ConcurrentUpdatesUnderRecordLocksLoseNothing) {
       c.Unlock();
     }
   }
-  auto incrementer = [&](unsigned seed) {
-    return [&, seed] {
-      Cursor c(path);
-      unsigned state = seed;
-      for (int i = 0; i < kIncrements; ++i) {
-        state = state * 1103515245u + 12345u;
-        c.GoTo(1 + (state >> 16) % kRecords);
-        Retry([&] { return c.RLock(); });
-        c.Put("CNT", Value::Numeric(c.Get("CNT").num + 1));
-        c.Unlock();
-      }
-    };
-  };
-  pid_t a = Spawn(incrementer(1));
-  pid_t b = Spawn(incrementer(2));
-  ASSERT_EQ(WaitFor(a), 0);
-  ASSERT_EQ(WaitFor(b), 0);
+  const std::string count = std::to_string(kIncrements);
+  auto a = StartChild("Incrementer", {path, "1", count});
+  auto b = StartChild("Incrementer", {path, "2", count});
+  ASSERT_EQ(a->Wait(), 0);
+  ASSERT_EQ(b->Wait(), 0);
   Cursor c(path);
   double total = 0;
   for (c.GoTop(); !c.Eof(); c.Skip(1)) total += c.Get("CNT").num;
@@ -151,31 +155,12 @@ TEST(MultiProcessTest, LockHeldElsewhereIsNotObtainedUntilReleased) {
       c.Unlock();
     }
   }
-  int to_child[2], to_parent[2];
-  ASSERT_EQ(::pipe(to_child), 0);
-  ASSERT_EQ(::pipe(to_parent), 0);
-  char byte = 0;
-  pid_t child = Spawn([&] {
-    Cursor c(path);
-    c.GoTo(2);
-    if (!c.RLock()) throw std::runtime_error("child could not lock");
-    if (::write(to_parent[1], "L", 1) != 1 || ::read(to_child[0], &byte, 1) != 1) return;
-    c.Unlock();
-    if (::write(to_parent[1], "U", 1) != 1 || ::read(to_child[0], &byte, 1) != 1) return;
-  });
-  ASSERT_EQ(::read(to_parent[0], &byte, 1), 1);
+  const std::string signals = dir.File("");
+  auto child = StartChild("HoldRecordTwo", {path, dir.path().string()});
+  ASSERT_TRUE(testing_support::WaitForFile(signals + "locked"));
 
   // Record 2 of a table with a structural index is locked at byte 0x7FFFFFFE - 2 of the DBF.
-  int fd = ::open(path.c_str(), O_RDWR);
-  struct flock probe = {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = 0x7FFFFFFE - 2;
-  probe.l_len = 1;
-  ASSERT_EQ(::fcntl(fd, F_GETLK, &probe), 0);
-  EXPECT_EQ(probe.l_type, F_WRLCK);
-  EXPECT_EQ(probe.l_pid, child);
-  ::close(fd);
+  EXPECT_TRUE(testing_support::ByteLockedElsewhere(path, 0x7FFFFFFE - 2));
 
   {
     Cursor c(path);
@@ -184,14 +169,14 @@ TEST(MultiProcessTest, LockHeldElsewhereIsNotObtainedUntilReleased) {
     c.GoTo(3);
     EXPECT_TRUE(c.RLock());  // other records stay free
     c.Unlock();
-    ASSERT_EQ(::write(to_child[1], "1", 1), 1);
-    ASSERT_EQ(::read(to_parent[0], &byte, 1), 1);
+    testing_support::TouchFile(signals + "release");
+    ASSERT_TRUE(testing_support::WaitForFile(signals + "unlocked"));
     c.GoTo(2);
     EXPECT_TRUE(c.RLock());
     c.Unlock();
   }
-  ASSERT_EQ(::write(to_child[1], "2", 1), 1);
-  EXPECT_EQ(WaitFor(child), 0);
+  testing_support::TouchFile(signals + "finish");
+  EXPECT_EQ(child->Wait(), 0);
 }
 
 TEST(MultiProcessTest, RecordsAppendedElsewhereAreSeenByAnOpenCursor) {
@@ -199,22 +184,15 @@ TEST(MultiProcessTest, RecordsAppendedElsewhereAreSeenByAnOpenCursor) {
   std::string path = dir.File("GROW.DBF");
   CreateTable(path, {{"A", 'C', 5}}, {{"A", "A", ""}});
   Cursor reader(path);
-  auto append = [&](const char* value) {
-    return Spawn([&, value] {
-      Cursor c(path);
-      Retry([&] { return c.Append(); });
-      c.Put("A", Value::Character(value));
-      c.Unlock();
-    });
-  };
-  ASSERT_EQ(WaitFor(append("one")), 0);
+  auto append = [&](const char* value) { return StartChild("AppendOne", {path, value})->Wait(); };
+  ASSERT_EQ(append("one"), 0);
   reader.GoTop();
   ASSERT_FALSE(reader.Eof());
-  ASSERT_EQ(WaitFor(append("two")), 0);
+  ASSERT_EQ(append("two"), 0);
   reader.Skip(1);  // physical order: past the count it saw, it asks the file again
   ASSERT_FALSE(reader.Eof());
   EXPECT_EQ(reader.Get("A").str, "two  ");
-  ASSERT_EQ(WaitFor(append("zzz")), 0);
+  ASSERT_EQ(append("zzz"), 0);
   reader.SetOrder("A");
   reader.GoBottom();  // the index changed elsewhere: its cached pages are not trusted
   EXPECT_EQ(reader.Get("A").str, "zzz  ");
@@ -237,18 +215,7 @@ TEST(MultiProcessTest, ReadingAheadSeesWhatAnotherProcessChangedBetweenRuns) {
   ASSERT_TRUE(reader.Seek(Value::Character("A")));
   std::vector<RunRecord> run;
   ASSERT_EQ(reader.ReadRun("A", 2, run), 2u);  // A001, A002; the cursor then stands on A004
-  pid_t other = Spawn([&] {
-    Cursor c(path);
-    Retry([&] { return c.Append(); });
-    c.Put("K", Value::Character("A006"));
-    c.Unlock();
-    c.SetOrder("K");
-    if (!c.Seek(Value::Character("A005"))) throw Error(ErrorKind::kArgument, path, "no A005");
-    Retry([&] { return c.RLock(); });
-    c.Delete();
-    c.Unlock();
-  });
-  ASSERT_EQ(WaitFor(other), 0);
+  ASSERT_EQ(StartChild("AddA006DeleteA005", {path})->Wait(), 0);
   run.clear();
   EXPECT_EQ(reader.ReadRun("A", 10, run), 3u);
   std::vector<std::string> keys;

@@ -2,8 +2,6 @@
 // every tag rebuilt; refused while another process uses the table; a crash at any point of the
 // swap leaves one whole table.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "platform/xbase/table_maintenance.h"
 #include "platform/xbase/table_pack.h"
 #include "platform/xbase/table_swap.h"
+#include "tests/support/child_role.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -162,23 +161,21 @@ TEST(PackTest, KeepsLiveRecordsReclaimsMemoBlocksInTheOtherEnginesLayoutAndRebui
   EXPECT_FALSE(fs::exists(dir.path() / "LOG_XML.pack"));
 }
 
+// Keeps the table open shared, as the interface or any station does, until told (args[1]/done);
+// says so once open (args[1]/open).
+ZV_CHILD_ROLE(HoldOpen) {
+  Cursor station(args[0]);
+  testing_support::TouchFile(args[1] + "/open");
+  return testing_support::WaitForFile(args[1] + "/done") ? 0 : 1;
+}
+
 TEST(PackTest, RefusedWhileAnotherProcessHasTheTableOpenAndLeavesItUntouched) {
   TempDir dir;
   const std::string path = CopyFixtureLog(dir);
   AddHistory(path, 20);
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  pid_t child = ::fork();
-  if (child == 0) {
-    Cursor station(path);  // the interface or any station, open shared
-    char go = 1;
-    (void)!::write(ready[1], &go, 1);
-    (void)!::read(done[0], &go, 1);
-    ::_exit(0);
-  }
-  char go = 0;
-  ASSERT_EQ(::read(ready[0], &go, 1), 1);
+  const std::string signals = dir.path().string();
+  auto station = testing_support::StartChild("HoldOpen", {path, signals});
+  ASSERT_TRUE(testing_support::WaitForFile(signals + "/open"));
   std::map<std::string, std::string> before;
   for (const char* ext : {".DBF", ".FPT", ".CDX"}) before[ext] = Bytes(dir.File("LOG_XML") + ext);
 
@@ -192,9 +189,8 @@ TEST(PackTest, RefusedWhileAnotherProcessHasTheTableOpenAndLeavesItUntouched) {
   for (const auto& [ext, bytes] : before) EXPECT_EQ(Bytes(dir.File("LOG_XML") + ext), bytes);
   EXPECT_FALSE(fs::exists(dir.path() / "LOG_XML.pack"));
 
-  (void)!::write(done[1], &go, 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  testing_support::TouchFile(signals + "/done");
+  EXPECT_EQ(station->Wait(), 0);
   EXPECT_EQ(Pack(path).records_after, 17u);  // once the other program has gone
 }
 
@@ -265,7 +261,8 @@ TEST(PackTest, ACrashAtAnyPointOfTheSwapLeavesOneWholeTable) {
   AddHistory(original, 40);
   const auto old_files = TableFiles(made.path());
   TempDir packed_dir;
-  for (const auto& [name, bytes] : old_files) std::ofstream(packed_dir.path() / name) << bytes;
+  for (const auto& [name, bytes] : old_files)
+    std::ofstream(packed_dir.path() / name, std::ios::binary) << bytes;
   Pack(packed_dir.File("T.DBF"));
   const auto new_files = TableFiles(packed_dir.path());
 
@@ -274,9 +271,10 @@ TEST(PackTest, ACrashAtAnyPointOfTheSwapLeavesOneWholeTable) {
     TempDir dir;
     fs::create_directories(dir.path() / "T.pack" / "new");
     fs::create_directories(dir.path() / "T.pack" / "old");
-    for (const auto& [name, bytes] : old_files) std::ofstream(dir.path() / name) << bytes;
+    for (const auto& [name, bytes] : old_files)
+      std::ofstream(dir.path() / name, std::ios::binary) << bytes;
     for (const auto& [name, bytes] : new_files) {
-      std::ofstream(dir.path() / "T.pack" / "new" / name) << bytes;
+      std::ofstream(dir.path() / "T.pack" / "new" / name, std::ios::binary) << bytes;
     }
     for (size_t step = 0; step < crash_after; ++step) {
       fs::rename(dir.path() / kSwapSteps[step].first, dir.path() / kSwapSteps[step].second);

@@ -92,8 +92,7 @@ class WriteFaultTest : public ::testing::Test {
 
   std::string FreshTable() {
     for (const char* name : kFiles) {
-      std::filesystem::copy_file(template_dir_->File(name), dir_.File(name),
-                                 std::filesystem::copy_options::overwrite_existing);
+      testing_support::CopyFileOver(template_dir_->File(name), dir_.File(name));
     }
     return dir_.File(kFiles[0]);
   }

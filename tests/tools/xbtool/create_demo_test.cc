@@ -3,17 +3,18 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lib/data/schema/layout.h"
 #include "lib/data/schema/layout_check.h"
 #include "platform/xbase/cursor.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-int RunXbtool(const std::string& args) {
-  int status = std::system((std::string(XBTOOL_PATH) + " " + args + " >/dev/null").c_str());
-  return WEXITSTATUS(status);
+int RunXbtool(const std::vector<std::string>& args) {
+  return testing_support::RunProgram(XBTOOL_PATH, args).status;
 }
 
 int CountVisible(xbase::Cursor& cursor) {
@@ -25,14 +26,14 @@ int CountVisible(xbase::Cursor& cursor) {
 TEST(CreateDemoTest, WritesEveryTableAndPassesVerify) {
   testing_support::TempDir dir;
   const std::string bases = dir.File("BASES");
-  ASSERT_EQ(RunXbtool("create-demo " + bases + " --date 20240315"), 0);
-  EXPECT_EQ(RunXbtool("verify " + bases), 0);
+  ASSERT_EQ(RunXbtool({"create-demo", bases, "--date", "20240315"}), 0);
+  EXPECT_EQ(RunXbtool({"verify", bases}), 0);
   for (const schema::TableLayout& layout : schema::Layouts()) {
     xbase::Cursor table(bases + "/" + layout.name);
     EXPECT_EQ(schema::CheckLayout(layout.name, table.fields()), "") << layout.name;
   }
   // A second run refuses to overwrite the tables.
-  EXPECT_NE(RunXbtool("create-demo " + bases), 0);
+  EXPECT_NE(RunXbtool({"create-demo", bases}), 0);
 
   xbase::Cursor stays(bases + "/DET_RES2");
   stays.SetOrder("DET_RS30");

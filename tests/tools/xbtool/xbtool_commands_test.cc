@@ -68,8 +68,7 @@ TEST(XbtoolCommandsTest, VerifyReportsAStaleIndexAndReindexMendsIt) {
     RunXbtool({"append", table, table == t ? "A=abc" : "A=xyz"}, "", &code);
   }
   // Another table's index in its place: keys that do not belong to these records.
-  std::filesystem::copy_file(other + ".CDX", t + ".CDX",
-                             std::filesystem::copy_options::overwrite_existing);
+  testing_support::CopyFileOver(other + ".CDX", t + ".CDX");
   std::string out = RunXbtool({"verify", t}, "", &code);
   EXPECT_EQ(code, 1);
   EXPECT_NE(out.find("record 1 has no entry with its key"), std::string::npos) << out;

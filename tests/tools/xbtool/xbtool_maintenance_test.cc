@@ -1,8 +1,6 @@
 // The monthly routine of hotel IT on LOG_XML: purge old records while the program keeps
 // appending (nothing new is lost), then pack; and what purge refuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -10,6 +8,7 @@
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
 #include "platform/xbase/table_maintenance.h"
+#include "tests/support/child_role.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/xbtool/run_xbtool.h"
 
@@ -37,13 +36,11 @@ std::string MakeLog(const testing_support::TempDir& dir) {
   return path;
 }
 
-// Appends as the program does, dated 10 March 2024, once told to start through `start`.
-pid_t StartAppender(const std::string& path, int start) {
-  pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  char go = 0;
-  (void)!::read(start, &go, 1);
-  Cursor log(path);
+// Appends as the program does, dated 10 March 2024 (args: table, signal folder); says when it
+// has the table open.
+ZV_CHILD_ROLE(Appender) {
+  Cursor log(args[0]);
+  testing_support::TouchFile(args[1] + "/appending");
   for (int i = 0; i < kNewRecords; ++i) {
     while (!log.Append()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     log.Put("INFO", Value::Character("<new request " + std::to_string(i) + "/>"));
@@ -51,23 +48,18 @@ pid_t StartAppender(const std::string& path, int start) {
     log.Put("HORA", Value::Character("09:00:00"));
     log.Unlock();
   }
-  ::_exit(0);
+  return 0;
 }
 
 TEST(XbtoolMaintenanceTest, PurgeWhileTheProgramAppendsLosesNoNewRecordAndPackKeepsThem) {
   testing_support::TempDir dir;
   const std::string path = MakeLog(dir);
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  pid_t appender = StartAppender(path, start[0]);
-  char go = 1;
-  ASSERT_EQ(::write(start[1], &go, 1), 1);
+  auto appender = testing_support::StartChild("Appender", {path, dir.path().string()});
+  ASSERT_TRUE(testing_support::WaitForFile(dir.File("appending")));
   int code = -1;
   const std::string out =
       RunXbtool({"purge", path, "--field", "FECHA", "--before", "20240301"}, "", &code);
-  int status = 0;
-  ::waitpid(appender, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(appender->Wait(), 0);
   EXPECT_EQ(code, 0) << out;
   EXPECT_EQ(out, path + ": " + std::to_string(kOldRecords) + " records flagged deleted\n");
 

@@ -1,10 +1,6 @@
 // ziruvuz-client --send against a small server inside the test: the bytes that go out, the
 // reply pieces that come back, refused connections and a server that never closes.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,40 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/ziruvuz_client/run_client.h"
 #include "tools/ziruvuz_client/request_builder.h"
 
 namespace {
 
+using testing_support::LoopbackConnection;
+using testing_support::LoopbackSocket;
 using testing_support::RunClient;
-
-// A socket bound to 127.0.0.1 on a port the system picks; listening when asked.
-class LoopbackSocket {
- public:
-  explicit LoopbackSocket(bool listen) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    port_ = ntohs(address.sin_port);
-    if (listen) {
-      EXPECT_EQ(::listen(fd_, 1), 0);
-      // A client that never connects makes accept give up instead of hanging the test.
-      const timeval limit{10, 0};
-      ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    }
-  }
-  ~LoopbackSocket() { ::close(fd_); }
-  int fd() const { return fd_; }
-  std::string Endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_;
-  uint16_t port_ = 0;
-};
 
 // Serves one connection on a thread of its own: reads up to the end of the envelope, as the
 // server does, sends each reply piece with a short gap, then closes; or, when `keep_open`,
@@ -66,23 +38,19 @@ class OneConnectionServer {
 
  private:
   void Serve(const std::vector<std::string>& pieces, bool keep_open) {
-    const int connection = ::accept(listener_.fd(), nullptr, nullptr);
-    if (connection < 0) return;
-    const timeval limit{10, 0};  // never hangs the test when the client sends too little
-    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    char buffer[4096];
+    // Never hangs the test when the client does not come or sends too little.
+    const std::unique_ptr<LoopbackConnection> connection = listener_.Accept(10000);
+    if (!connection) return;
     while (!received_.ends_with("</soap:Envelope>")) {
-      const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      received_.append(buffer, static_cast<size_t>(got));
+      if (connection->Receive(&received_, 10000) != LoopbackConnection::Received::kData) break;
     }
     for (const std::string& piece : pieces) {
-      ::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+      connection->Send(piece);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    while (keep_open && ::recv(connection, buffer, sizeof buffer, 0) > 0) {
+    std::string ignored;
+    while (keep_open && connection->Receive(&ignored, 10000) == LoopbackConnection::Received::kData) {
     }
-    ::close(connection);
   }
 
   LoopbackSocket listener_;

@@ -1,3 +1,4 @@
+// Stop requests on POSIX systems.
 #include "platform/os/stop_signals.h"
 
 #include <fcntl.h>

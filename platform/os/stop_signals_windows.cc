@@ -1,0 +1,70 @@
+// Stop requests on Windows. The console's control handler runs on a thread of its own: it posts
+// a message to a hidden top-level window of the GUI thread, whose procedure makes the call. For
+// the console's close and the end of the session the system ends the process as soon as the
+// handler returns, so the handler waits (a little less than the system's 5 s grace) until the
+// call has run. A session that ends while no console exists reaches the same window as
+// WM_ENDSESSION.
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/os/stop_signals.h"
+
+namespace os {
+namespace {
+
+constexpr UINT kStopMessage = WM_APP + 0x5A;
+constexpr DWORD kCloseGraceMs = 4500;
+
+struct StopListener {
+  HWND window = nullptr;
+  HANDLE stopped = nullptr;  // set once the call has run
+  std::function<void()> on_stop;
+};
+
+StopListener& Listener() {
+  static StopListener listener;
+  return listener;
+}
+
+void Stop() {
+  if (Listener().on_stop) Listener().on_stop();
+  ::SetEvent(Listener().stopped);
+}
+
+LRESULT CALLBACK StopWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kStopMessage || (message == WM_ENDSESSION && wparam)) {
+    Stop();
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (!::PostMessageW(Listener().window, kStopMessage, 0, 0)) return FALSE;
+  const bool process_ends_on_return = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+                                      event == CTRL_SHUTDOWN_EVENT;
+  if (process_ends_on_return) ::WaitForSingleObject(Listener().stopped, kCloseGraceMs);
+  return TRUE;
+}
+
+}  // namespace
+
+bool CallOnStopSignal(std::function<void()> on_stop) {
+  StopListener& listener = Listener();
+  listener.on_stop = std::move(on_stop);
+  if (listener.window) return true;
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = StopWindowProc;
+  window_class.hInstance = instance;
+  window_class.lpszClassName = L"ZvStopRequests";
+  if (!::RegisterClassW(&window_class)) return false;
+  // Top-level (never shown), not message-only: only top-level windows hear of the session's end.
+  listener.window = ::CreateWindowExW(0, window_class.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                                      nullptr, nullptr, instance, nullptr);
+  listener.stopped = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return listener.window && listener.stopped && ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+}  // namespace os
