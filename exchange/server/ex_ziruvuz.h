@@ -14,6 +14,7 @@
 #include "exchange/connection_side.h"
 #include "exchange/exchange_tables.h"
 #include "exchange/server/bad_user_pacing.h"
+#include "exchange/server/connection.h"
 #include "exchange/server/exchange_settings.h"
 #include "lib/data/wait_policy.h"
 #include "lib/net/tcp_server.h"
@@ -81,21 +82,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   ui::WEDIT rBuffer;             // send pane, control 500
   int In_Process = 0;            // 1 while a read or an accept runs: the idle sweep waits
 
-  // The connection table: entry i of each list belongs to the same connection, in accept
-  // order.
-  std::vector<int32_t> nSocket;        // the component's handle
-  std::vector<std::string> v_Buffer;   // the bytes gathered so far
-  std::vector<int> v_Estados;          // 0: the next read starts a new request; 1: gathering
-  std::vector<uint32_t> v_Times;       // tick count of the last activity
-  std::vector<uint32_t> v_Accepted;    // tick count of the accept
-  std::vector<int> v_Ended;            // 1 once the peer has ended its stream
-  std::vector<std::string> v_Address;  // the peer's address, as the socket component gives it
-  // Serving during the pause: the tick at which the answered connection is closed; until then
-  // it is neither read nor swept, so its handle stays its own; a peer's end closes it at once.
-  std::vector<std::optional<uint32_t>> v_CloseDue;
-  // Serving during the pause: the tick from which the complete request it holds is handled (a
-  // recently refused address waits); until then it is neither read nor swept.
-  std::vector<std::optional<uint32_t>> v_HeldUntil;
+  // The connection table, in accept order; an entry goes when its connection is closed.
+  std::vector<Connection> nSocket;
 
  private:
   EX_ZIRUVUZ* Init(ui::WindowObject* parent, const std::string& template_name,
@@ -108,13 +96,11 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // come any more, so the connection goes now, unless its request is being answered (that
   // answer closes it).
   void PeerEnded(int32_t handle);
-  // Whether the connection at `place` has been open longer than a request may take.
-  bool PastRequestTimeout(size_t place, uint32_t now) const;
+  // Whether the connection has been open longer than a request may take.
+  bool PastRequestTimeout(const Connection& connection, uint32_t now) const;
   // The wait rule of a request: bounded by LockWaitSeconds, alerts to the log and the receive
   // pane.
   data::WaitPolicy RequestWaits();
-  // Whether the connection at `place` waits for its close or for its held request.
-  bool Awaiting(size_t place) const;
   // Closes the connections whose close is due, then handles the held requests whose time has
   // come, in accept order; then sets the due timer for what is left.
   void RunDueWork();

@@ -62,7 +62,7 @@ TEST_F(ExchangeServerTest, RequestInThreePiecesIsAnsweredOnceAfterTheLast) {
     ASSERT_TRUE(client.Send(piece));
     sent += piece.size();
     if (sent == request.size()) break;
-    ASSERT_TRUE(RunUntil([&] { return server_->v_Buffer[0].size() == sent; }));
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket[0].buffer.size() == sent; }));
     EXPECT_EQ(LoggedTexts().size(), 0u) << "handed on before the envelope was complete";
   }
   const std::string reply = ReplyTo(client);
@@ -94,7 +94,8 @@ TEST_F(ExchangeServerTest, APasswordSplitOverTwoReadsNeverShowsInThePane) {
   for (const auto& c : cases) {
     sock_test::TestClient client = Connected();
     ASSERT_TRUE(client.Send(request.substr(0, c.split)));
-    ASSERT_TRUE(RunUntil([&] { return server_->v_Buffer.back().size() == c.split; })) << c.name;
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket.back().buffer.size() == c.split; }))
+        << c.name;
     EXPECT_TRUE(ReceivePane().starts_with(c.shown_first + "\r\n\r\n\r\n")) << c.name;
     ASSERT_TRUE(client.Send(request.substr(c.split)));
     EXPECT_NE(ReplyTo(client).find("<Room>101</Room>"), std::string::npos) << c.name;
@@ -191,7 +192,7 @@ TEST_F(ExchangeServerTest, RequestWithoutReplyLeavesTheConnectionForAFreshReques
   ASSERT_TRUE(client.Send(unknown_action));
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 1; }));
   ASSERT_EQ(server_->nSocket.size(), 1u);
-  EXPECT_EQ(server_->v_Estados[0], 0);
+  EXPECT_EQ(server_->nSocket[0].state, Connection::State::kNewRequest);
 
   ASSERT_TRUE(client.Send(kBadUserRequest));
   EXPECT_NE(ReplyTo(client).find(ErrorBody("Bad User")), std::string::npos);
@@ -326,7 +327,7 @@ TEST_F(ExchangeServerTest, TricklingPeerIsClosedAfterTheRequestTimeout) {
       ASSERT_TRUE(client.Send(kGetInfoRequest.substr(sent, 1)));
       ++sent;
       ASSERT_TRUE(RunUntil(
-          [&] { return server_->nSocket.empty() || server_->v_Buffer[0].size() == sent; }));
+          [&] { return server_->nSocket.empty() || server_->nSocket[0].buffer.size() == sent; }));
     };
     for (int i = 0; i < 20; ++i) trickle(3000);  // 60 s after the accept
     Sweep();
@@ -369,7 +370,6 @@ TEST_F(ExchangeServerTest, TableErrorInARequestClosesTheConnectionAndGoesOnUp) {
   EXPECT_THROW(server_->READ_TCP(0), data::DataError);
   EXPECT_EQ(server_->In_Process, 0);
   EXPECT_TRUE(server_->nSocket.empty());
-  EXPECT_TRUE(server_->v_Buffer.empty());
   EXPECT_EQ(ReplyTo(client), "") << "the peer sees the close, not a hang";
   EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
 

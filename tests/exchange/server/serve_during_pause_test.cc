@@ -103,7 +103,7 @@ TEST_F(ServeDuringPauseTest, AnAddressRefusedAsBadUserIsAnsweredAgainOnlyASecond
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 2; }));
   clock_.AdvanceMs(200);
   ASSERT_TRUE(second.Send(kBadUserRequest));
-  ASSERT_TRUE(RunUntil([&] { return server_->v_HeldUntil[1].has_value(); }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket[1].held_until.has_value(); }));
   clock_.AdvanceMs(799);
   FireDueTimer();
   EXPECT_EQ(LoggedTexts().size(), 2u) << "held until a second after the first refusal";
@@ -127,7 +127,7 @@ TEST_F(ServeDuringPauseTest, BytesSentWhileARequestIsHeldAreReadAfterIt) {
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 2; }));
   ASSERT_TRUE(held.Send(testing_support::Envelope(testing_support::Login("ZIRUVUZ", "ZV-2024") +
                                                   "<ACTIONS><Action>getinfo</Action></ACTIONS>")));
-  ASSERT_TRUE(RunUntil([&] { return server_->v_HeldUntil[1].has_value(); }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket[1].held_until.has_value(); }));
   ASSERT_TRUE(held.Send(kGetInfoRequest));
   ASSERT_GT(CSCAWAITDATA(1, 20000), 0);
   win::DispatchPending();
