@@ -8,12 +8,15 @@
 #include "exchange/process_request.h"
 #include "exchange/server/log_pane.h"
 #include "exchange/server/request_gathering.h"
+#include "exchange/server/stats_display.h"
 #include "exchange/xml/password_mask.h"
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
+#include "platform/os/files.h"
+#include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -29,6 +32,9 @@ constexpr uint32_t kPeerEndMessage = 1987;
 constexpr uintptr_t kSweepTimer = 1;
 // Serving during the pause: fires when a connection's close or a held request is due.
 constexpr uintptr_t kDueTimer = 2;
+// Rewrites the counters' file.
+constexpr uintptr_t kStatsTimer = 3;
+constexpr uint32_t kStatsPeriodMs = 60000;
 constexpr uint32_t kSweepPeriodMs = 10000;
 constexpr uint32_t kIdleLimitMs = 5000;
 constexpr size_t kReceiveSize = 2048;
@@ -39,6 +45,13 @@ constexpr int kActiveConnectionsId = 503;
 constexpr int kLastAcceptedId = 505;
 constexpr int kPortId = 511;
 constexpr int kAddressId = 512;
+// The spare controls that show the counters.
+constexpr int kStatsActionsId = 504;
+constexpr int kStatsOutcomesId = 506;
+constexpr int kStatsBoundsId = 507;
+constexpr int kLastRequestId = 531;
+
+constexpr char kStatsFileName[] = "ziruvuz.stats";
 
 const char kBlankLine[] = "\r\n\r\n";
 
@@ -134,6 +147,8 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   win::SetWindowText(win::GetDlgItem(hwnd, kPortId), std::to_string(port));
   win::SetWindowText(win::GetDlgItem(hwnd, kAddressId), address);
   win::SetTimer(hwnd, kSweepTimer, kSweepPeriodMs);
+  win::SetTimer(hwnd, kStatsTimer, kStatsPeriodMs);
+  ShowStats();
   Add_EText("Starting TARVISEN ZIRUVUZ EXCHANGE");
   ReportListenFailure(TrimBlanks(address), port);
   return this;
@@ -165,6 +180,9 @@ intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, w
     if (In_Process == 0) SweepIdle();
   } else if (message == win::WM_TIMER && wParam == kDueTimer) {
     if (In_Process == 0) RunDueWork();
+  } else if (message == win::WM_TIMER && wParam == kStatsTimer) {
+    const std::string failure = WriteStatsFile();
+    if (!failure.empty()) Add_EText(failure);
   } else if (message == kConnectMessage) {
     Accept();
   } else if (message >= kFirstDataMessage && message <= kLastDataMessage) {
@@ -176,6 +194,7 @@ intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, w
 }
 
 void EX_ZIRUVUZ::SALIR() {
+  WriteStatsFile();
   CERRARBASES();
   if (!ws) return;
   if (--WindowsUsingComponent() == 0) {
@@ -231,9 +250,14 @@ void EX_ZIRUVUZ::Accept() {
   const int32_t handle = CSCACCEPTCONNECT(ws->xSocket);
   win::SetWindowText(win::GetDlgItem(hwnd, kLastAcceptedId),
                      "Accept/Connected: " + RightAligned(handle, 10));
-  const uint32_t now = zvclock::TickCount();
-  nSocket.push_back(
-      {.handle = handle, .last_activity = now, .accepted = now, .address = PeerAddressOf(handle)});
+  if (handle < 0) {
+    stats_.AcceptFailed();
+    ShowStats();
+  }
+  Connection& connection = nSocket.emplace_back();
+  connection.handle = handle;
+  connection.last_activity = connection.accepted = zvclock::TickCount();
+  connection.address = PeerAddressOf(handle);
   ShowActiveConnections();
   CSCDATAMESSAGE(hwnd, handle, static_cast<int32_t>(kFirstDataMessage) + handle);
   CSCPEERENDMESSAGE(hwnd, handle, static_cast<int32_t>(kPeerEndMessage));
@@ -280,11 +304,11 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
     Add_EText("Connection " + std::to_string(handle) + ": more than " +
               std::to_string(kMaxGatheredBytes) + " bytes without " + std::string(kEnvelopeEnd) +
               ", closed");
-    CLOSE_SOCKET(*place);
+    CloseForBound(*place, BoundClose::kTooLarge);
   } else if (PastRequestTimeout(connection, zvclock::TickCount())) {
     Add_EText("Connection " + std::to_string(handle) + ": no complete request within " +
               std::to_string(settings_.request_timeout_seconds) + " s, closed");
-    CLOSE_SOCKET(*place);
+    CloseForBound(*place, BoundClose::kRequestTimeout);
   }
 }
 
@@ -320,15 +344,17 @@ data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
 void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
   HandleScope answering(answering_, handle);
   try {
-    ExchangeContext context{*this, tables_, RequestWaits()};
+    ExchangeContext context{*this, tables_, stats_, RequestWaits()};
     context.repeat_order_check = settings_.repeat_order_check;
     PROCESSREQUEST(context, handle, text);
   } catch (...) {
     // A table error ends the request half-way: the gathered text goes and the connection is
     // closed, so the peer is not left waiting; the error goes on to the error handler.
     CloseConnection(handle);
+    ShowStats();
     throw;
   }
+  ShowStats();
   // No reply was sent: the connection stays, and its next chunk starts a new request; unless
   // its peer ended meanwhile, and no request can come.
   std::optional<size_t> place = PlaceOf(handle);
@@ -350,13 +376,18 @@ void EX_ZIRUVUZ::SweepIdle() {
     const Connection& connection = nSocket[place];
     const bool idle =
         now - connection.last_activity > kIdleLimitMs && CSCAWAITDATA(connection.handle, 0) <= 0;
-    if (!connection.Awaiting() && (idle || PastRequestTimeout(connection, now))) {
-      CLOSE_SOCKET(place);
+    if (connection.Awaiting()) {
+      ++place;
+    } else if (PastRequestTimeout(connection, now)) {
+      CloseForBound(place, BoundClose::kRequestTimeout);
+    } else if (idle) {
+      CloseForBound(place, BoundClose::kIdle);
     } else {
       ++place;
     }
   }
   ShowActiveConnections();
+  ShowStats();
 }
 
 void EX_ZIRUVUZ::CLOSE_SOCKET(size_t place) {
@@ -457,4 +488,29 @@ std::optional<size_t> EX_ZIRUVUZ::PlaceOf(int32_t handle) const {
 void EX_ZIRUVUZ::ShowActiveConnections() {
   win::SetWindowText(win::GetDlgItem(hwnd, kActiveConnectionsId),
                      "Active Connections: " + std::to_string(nSocket.size()));
+}
+
+void EX_ZIRUVUZ::CloseForBound(size_t place, BoundClose reason) {
+  stats_.Closed(reason);
+  CLOSE_SOCKET(place);
+}
+
+void EX_ZIRUVUZ::ShowStats() {
+  const StatsDisplay shown = ShownStats(stats_.counters());
+  for (const auto& [id, text] :
+       {std::pair{kStatsActionsId, &shown.actions}, std::pair{kStatsOutcomesId, &shown.outcomes},
+        std::pair{kStatsBoundsId, &shown.bounds}, std::pair{kLastRequestId, &shown.last_request}}) {
+    win::SetWindowText(win::GetDlgItem(hwnd, id), *text);
+  }
+}
+
+std::string EX_ZIRUVUZ::WriteStatsFile() {
+  const std::string path = progdir::ProgramDirectory() + "/" + kStatsFileName;
+  const bool written = os::ReplaceFile(path, stats_.FileText());
+  const bool first_failure = !written && !stats_file_failed_;
+  stats_file_failed_ = !written;
+  if (!first_failure) return {};
+  const std::string failure = "Cannot write " + path;
+  win::Log(failure);
+  return failure;
 }

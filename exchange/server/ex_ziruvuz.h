@@ -3,8 +3,10 @@
 // address and port of F_DIZU, accepts connections, gathers each connection's bytes until a
 // whole SOAP envelope has arrived, hands it to request handling, closes connections that stay
 // idle, have ended their stream or bring no complete request in time, and shows what it
-// receives and sends in two log panes. Everything runs inside the window's message handling;
-// the socket component announces connections, data and a peer's end as window messages.
+// receives and sends in two log panes. It keeps the interface's counters since it opened, shows
+// them, and writes them every minute and at its end into ziruvuz.stats beside the program.
+// Everything runs inside the window's message handling; the socket component announces connections,
+// data and a peer's end as window messages.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "exchange/connection_side.h"
+#include "exchange/exchange_stats.h"
 #include "exchange/exchange_tables.h"
 #include "exchange/server/bad_user_pacing.h"
 #include "exchange/server/connection.h"
@@ -20,6 +23,7 @@
 #include "lib/net/tcp_server.h"
 #include "lib/ui/control_window.h"
 #include "lib/ui/wdiag.h"
+#include "platform/clock/clock.h"
 
 class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
  public:
@@ -41,8 +45,9 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // messages of the socket component. Every message then goes on down the window's chain.
   intptr_t WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, win::WPARAM wParam,
                      win::LPARAM lParam);
-  // The window is going: closes the tables and the listener, and unloads the socket component
-  // unless another server window still uses it (then this window's connections are closed).
+  // The window is going: writes the counters' file, closes the tables and the listener, and
+  // unloads the socket component unless another server window still uses it (then this
+  // window's connections are closed).
   void SALIR();
   // Log panes: the receive pane (501) and the send pane (500); newest entry on top.
   void Add_EText(const std::string& text);
@@ -76,6 +81,7 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
 
   // The business code (15 characters) that prefixes every key the exchange seeks.
   const std::string& Negocio() const { return tables_.Negocio; }
+  const ExchangeStats& Stats() const { return stats_; }
 
   std::optional<TCP_SERVER> ws;  // the listener, from START_TCP on
   ui::WEDIT Entrada;             // receive pane, control 501
@@ -112,12 +118,20 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // The place of the first entry with `handle`.
   std::optional<size_t> PlaceOf(int32_t handle) const;
   void ShowActiveConnections();
+  // Closes the connection at `place` for one of the window's bounds, and counts it.
+  void CloseForBound(size_t place, BoundClose reason);
+  void ShowStats();
+  // Replaces ziruvuz.stats beside the program with the counters; the failure line, or "" when
+  // written. A failure is logged once until a write succeeds again.
+  std::string WriteStatsFile();
   // Says in the receive pane when the listener could not be opened.
   void ReportListenFailure(const std::string& address, int32_t port);
 
   ExchangeTables tables_;
   ExchangeSettings settings_;
   BadUserPacing pacing_;
+  ExchangeStats stats_{zvclock::Now()};
+  bool stats_file_failed_ = false;
   std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)
   std::string received_shown_;      // what the receive pane shows
   std::string sent_shown_;          // what the send pane shows

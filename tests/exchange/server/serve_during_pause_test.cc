@@ -31,10 +31,6 @@ class ServeDuringPauseTest : public testing_support::ServerFixture {
     std::ofstream(win::ProfilePath(), std::ios::binary) << "[Exchange]\r\nServeDuringPause=1\r\n";
     ServerFixture::SetUp();
   }
-  void TearDown() override {
-    ServerFixture::TearDown();
-    progdir::SetProgramDirectory("");
-  }
 
   // GETINFO on `first` at tick 0, then on `second` at 300; both answered.
   void AnswerBoth(sock_test::TestClient& first, sock_test::TestClient& second) {
