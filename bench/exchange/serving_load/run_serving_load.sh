@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# GETINFO capacity of the real program with 1, 10 and 50 clients, in the default mode and with
-# ServeDuringPause=1 (see ../support/run_against_program.sh). The default mode answers about
-# one request a second, so it gets fewer requests per client.
-# Usage: run_serving_load.sh BUILD_DIR   (holds the program and bench/exchange/serving_load)
+# Capacity of the real program for GETINFO, ROOM SERVICE and GETSTATEMENT with 1, 10 and 50
+# clients, in the default mode and with ServeDuringPause=1, each run in a fresh program folder
+# (see ../support/run_against_program.sh). The default mode answers about one request a second,
+# so it gets fewer requests per client.
+# Usage: run_serving_load.sh BUILD_DIR [ACTION...]   (BUILD_DIR holds the program and
+#        bench/exchange/serving_load; ACTION getinfo, roomservice or statement, default all three)
 set -euo pipefail
 build=$(realpath "$1")
+shift
+actions="${*:-getinfo roomservice statement}"
 run="$(dirname "$0")/../support/run_against_program.sh"
 load="$build/bench/exchange/serving_load/serving_load"
-for clients in 1 10 50; do
-  echo "== ServeDuringPause=0, $clients clients"
-  ZV_INI="" "$run" "$build" "$load" --clients "$clients" --requests $((clients == 1 ? 5 : 1))
-  echo "== ServeDuringPause=1, $clients clients"
-  ZV_INI=$'[Exchange]\r\nServeDuringPause=1\r\n' "$run" "$build" "$load" --clients "$clients" \
-    --requests $((clients == 1 ? 100 : 500 / clients))
+for action in $actions; do
+  for clients in 1 10 50; do
+    echo "== $action, ServeDuringPause=0, $clients clients"
+    ZV_INI="" "$run" "$build" "$load" --action "$action" --clients "$clients" \
+      --requests $((clients == 1 ? 5 : 1)) --seconds 120
+    echo "== $action, ServeDuringPause=1, $clients clients"
+    ZV_INI=$'[Exchange]\r\nServeDuringPause=1\r\n' "$run" "$build" "$load" --action "$action" \
+      --clients "$clients" --requests $((clients == 1 ? 100 : 500 / clients)) --seconds 120
+  done
 done
