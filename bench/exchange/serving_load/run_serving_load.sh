@@ -2,7 +2,8 @@
 # Capacity of the real program for GETINFO, ROOM SERVICE and GETSTATEMENT with 1, 10 and 50
 # clients, in the default mode and with ServeDuringPause=1, each run in a fresh program folder
 # (see ../support/run_against_program.sh). The default mode answers about one request a second,
-# so it gets fewer requests per client.
+# so it gets a few requests in all; the other mode gets 5000 (500 from one client), so that the
+# rate is the steady one, not that of the last clients waiting to be let in.
 # Usage: run_serving_load.sh BUILD_DIR [ACTION...]   (BUILD_DIR holds the program and
 #        bench/exchange/serving_load; ACTION getinfo, roomservice or statement, default all three)
 set -euo pipefail
@@ -18,6 +19,6 @@ for action in $actions; do
       --requests $((clients == 1 ? 5 : 1)) --seconds 120
     echo "== $action, ServeDuringPause=1, $clients clients"
     ZV_INI=$'[Exchange]\r\nServeDuringPause=1\r\n' "$run" "$build" "$load" --action "$action" \
-      --clients "$clients" --requests $((clients == 1 ? 100 : 500 / clients)) --seconds 120
+      --clients "$clients" --requests $((clients == 1 ? 500 : 5000 / clients)) --seconds 120
   done
 done
