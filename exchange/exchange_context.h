@@ -1,19 +1,23 @@
 #pragma once
 // What every request is handled with: the side of the connection it came in on, the exchange's
-// open tables, and how long the request may wait for tables and records other stations hold.
+// open tables, the counters it adds to, and how long the request may wait for tables and records
+// other stations hold. Everything referred to must outlive the context.
 
 #include <utility>
 
 #include "exchange/connection_side.h"
+#include "exchange/exchange_stats.h"
 #include "exchange/exchange_tables.h"
 #include "lib/data/wait_policy.h"
 
 struct ExchangeContext {
-  ExchangeContext(ConnectionSide& side, ExchangeTables& tables, data::WaitPolicy waits = {})
-      : side(side), tables(tables), waits(std::move(waits)) {}
+  ExchangeContext(ConnectionSide& side, ExchangeTables& tables, ExchangeStats& stats,
+                  data::WaitPolicy waits = {})
+      : side(side), tables(tables), stats(stats), waits(std::move(waits)) {}
 
   ConnectionSide& side;
   ExchangeTables& tables;
+  ExchangeStats& stats;
   // The rule each request starts afresh with (its budget is the request's own); by default the
   // unlimited waits of the data layer.
   data::WaitPolicy waits;

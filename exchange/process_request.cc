@@ -13,6 +13,7 @@
 #include "exchange/xml_log.h"
 #include "lib/data/wait_policy.h"
 #include "platform/callchain/call_scope.h"
+#include "platform/clock/clock.h"
 
 namespace {
 
@@ -36,15 +37,32 @@ ActionOrError ReadAction(ExchangeTables& tables, const TXmlDocument& request,
   return {action.text, {}};
 }
 
-using Action = void (*)(const ExchangeContext&, int, const TXmlDocument&);
+struct Action {
+  RequestAction kind = RequestAction::kNone;
+  void (*run)(const ExchangeContext&, int, const TXmlDocument&) = nullptr;
+};
 
-// The action selected by the leading characters of its name, case-sensitively; null when none.
+// The action selected by the leading characters of its name, case-sensitively; none runs nothing.
 Action ActionNamed(const std::string& name) {
-  if (name.starts_with("GETINFO")) return GetInfo;
-  if (name.starts_with("ROOM SERVICE")) return RoomService;
-  if (name.starts_with("GETSTATEMENT")) return GetStatement;
-  return nullptr;
+  if (name.starts_with("GETINFO")) return {RequestAction::kGetInfo, GetInfo};
+  if (name.starts_with("ROOM SERVICE")) return {RequestAction::kRoomService, RoomService};
+  if (name.starts_with("GETSTATEMENT")) return {RequestAction::kGetStatement, GetStatement};
+  return {};
 }
+
+// Counts one request from its start to its end, however it ends.
+class CountedRequest {
+ public:
+  explicit CountedRequest(ExchangeStats& stats) : stats_(stats) {
+    stats_.RequestBegins(zvclock::TickCount(), zvclock::Now());
+  }
+  ~CountedRequest() { stats_.RequestEnds(zvclock::TickCount()); }
+  CountedRequest(const CountedRequest&) = delete;
+  CountedRequest& operator=(const CountedRequest&) = delete;
+
+ private:
+  ExchangeStats& stats_;
+};
 
 // Logs, reads, checks and runs the request; what PROCESSREQUEST does inside its wait policy.
 void HandleRequest(const ExchangeContext& context, int connection, const std::string& text) {
@@ -59,13 +77,16 @@ void HandleRequest(const ExchangeContext& context, int connection, const std::st
     SEND_DATA(context, connection, CREATE_XML(read.error));
     return;
   }
-  if (Action action = ActionNamed(*read.action)) action(context, connection, request);
+  const Action action = ActionNamed(*read.action);
+  context.stats.ActionChosen(action.kind);
+  if (action.run) action.run(context, connection, request);
 }
 
 }  // namespace
 
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
   callchain::CallScope scope("PROCESSREQUEST");
+  CountedRequest counted(context.stats);
   data::WaitPolicy waits = context.waits;  // a fresh budget for this request
   data::WaitPolicyScope in_force(waits);
   context.side.ACT_TIME(connection);

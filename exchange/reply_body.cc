@@ -1,11 +1,19 @@
 #include "exchange/reply_body.h"
 
+namespace {
+
+constexpr std::string_view kErrorStart = "<ZIRUVUZ><ERROR>";
+
+}  // namespace
+
 std::string CREATE_XML(std::string_view text) {
-  std::string body = "<ZIRUVUZ><ERROR>";
+  std::string body(kErrorStart);
   body += text;
   body += "</ERROR></ZIRUVUZ>\r\n";
   return body;
 }
+
+bool IsErrorBody(std::string_view body) { return body.starts_with(kErrorStart); }
 
 std::string CREATE_XML_SUCCESS(std::string_view text) {
   std::string body = "<ZIRUVUZ><MESSAGE>";

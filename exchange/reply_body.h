@@ -6,6 +6,8 @@
 
 // "<ZIRUVUZ><ERROR>" text "</ERROR></ZIRUVUZ>" CR LF.
 std::string CREATE_XML(std::string_view text);
+// Whether `body` is one that CREATE_XML made.
+bool IsErrorBody(std::string_view body);
 // "<ZIRUVUZ><MESSAGE>" text "</MESSAGE></ZIRUVUZ>" CR LF.
 std::string CREATE_XML_SUCCESS(std::string_view text);
 

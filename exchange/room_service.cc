@@ -50,8 +50,11 @@ std::string RoomServiceReply(const ExchangeContext& context, int connection,
   }
   if (posting.folio.empty()) return CREATE_XML("No Folio");
   if (posting.repeated) {
+    context.stats.RepeatedOrder();
     context.side.NoteRequest(connection,
                              "Repeated order " + TrimBlanks(order.document) + " not posted again");
+  } else {
+    context.stats.Posted();
   }
   return CREATE_XML_SUCCESS("Success");
 }

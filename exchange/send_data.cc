@@ -1,15 +1,18 @@
 #include "exchange/send_data.h"
 
+#include "exchange/reply_body.h"
 #include "exchange/reply_frame.h"
 #include "exchange/xml_log.h"
 #include "lib/data/wait_policy.h"
 #include "platform/callchain/call_scope.h"
+#include "platform/clock/clock.h"
 
 void SEND_DATA(const ExchangeContext& context, int connection, const std::string& body) {
   callchain::CallScope scope("SEND_DATA");
   const FramedReply reply = FrameReply(body);
   const std::string wire = reply.Wire();
   context.side.SEND(connection, wire);
+  context.stats.ReplySent(zvclock::TickCount(), IsErrorBody(body));
   context.side.ADD3_TEXTO(connection, wire);
   try {
     LogXml(context.tables, reply.logged);

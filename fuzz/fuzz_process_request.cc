@@ -66,7 +66,8 @@ class Exchange {
   std::filesystem::path folder_;
   ExchangeTables tables_;
   SilentSide side_;
-  ExchangeContext context_{side_, tables_};
+  ExchangeStats stats_{zvclock::Now()};
+  ExchangeContext context_{side_, tables_, stats_};
   int runs_ = 0;
 };
 

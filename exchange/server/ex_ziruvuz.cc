@@ -8,12 +8,15 @@
 #include "exchange/process_request.h"
 #include "exchange/server/log_pane.h"
 #include "exchange/server/request_gathering.h"
+#include "exchange/server/stats_display.h"
 #include "exchange/xml/password_mask.h"
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
+#include "platform/os/files.h"
+#include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -29,6 +32,9 @@ constexpr uint32_t kPeerEndMessage = 1987;
 constexpr uintptr_t kSweepTimer = 1;
 // Serving during the pause: fires when a connection's close or a held request is due.
 constexpr uintptr_t kDueTimer = 2;
+// Rewrites the counters' file.
+constexpr uintptr_t kStatsTimer = 3;
+constexpr uint32_t kStatsPeriodMs = 60000;
 constexpr uint32_t kSweepPeriodMs = 10000;
 constexpr uint32_t kIdleLimitMs = 5000;
 constexpr size_t kReceiveSize = 2048;
@@ -39,6 +45,13 @@ constexpr int kActiveConnectionsId = 503;
 constexpr int kLastAcceptedId = 505;
 constexpr int kPortId = 511;
 constexpr int kAddressId = 512;
+// The spare controls that show the counters.
+constexpr int kStatsActionsId = 504;
+constexpr int kStatsOutcomesId = 506;
+constexpr int kStatsBoundsId = 507;
+constexpr int kLastRequestId = 531;
+
+constexpr char kStatsFileName[] = "ziruvuz.stats";
 
 const char kBlankLine[] = "\r\n\r\n";
 
@@ -114,14 +127,6 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   callchain::CallScope scope("EX_ZIRUVUZ:INIT");
   tables_.Negocio = business;
   nSocket.clear();
-  v_Buffer.clear();
-  v_Estados.clear();
-  v_Times.clear();
-  v_Accepted.clear();
-  v_Ended.clear();
-  v_Address.clear();
-  v_CloseDue.clear();
-  v_HeldUntil.clear();
   In_Process = 0;
   settings_ = ReadExchangeSettings();
   if (!WDIAG::Init(parent, template_name) || hwnd == 0) return nullptr;
@@ -142,6 +147,8 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   win::SetWindowText(win::GetDlgItem(hwnd, kPortId), std::to_string(port));
   win::SetWindowText(win::GetDlgItem(hwnd, kAddressId), address);
   win::SetTimer(hwnd, kSweepTimer, kSweepPeriodMs);
+  win::SetTimer(hwnd, kStatsTimer, kStatsPeriodMs);
+  ShowStats();
   Add_EText("Starting TARVISEN ZIRUVUZ EXCHANGE");
   ReportListenFailure(TrimBlanks(address), port);
   return this;
@@ -173,6 +180,9 @@ intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, w
     if (In_Process == 0) SweepIdle();
   } else if (message == win::WM_TIMER && wParam == kDueTimer) {
     if (In_Process == 0) RunDueWork();
+  } else if (message == win::WM_TIMER && wParam == kStatsTimer) {
+    const std::string failure = WriteStatsFile();
+    if (!failure.empty()) Add_EText(failure);
   } else if (message == kConnectMessage) {
     Accept();
   } else if (message >= kFirstDataMessage && message <= kLastDataMessage) {
@@ -184,6 +194,7 @@ intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, w
 }
 
 void EX_ZIRUVUZ::SALIR() {
+  WriteStatsFile();
   CERRARBASES();
   if (!ws) return;
   if (--WindowsUsingComponent() == 0) {
@@ -192,7 +203,7 @@ void EX_ZIRUVUZ::SALIR() {
   }
   // Another window keeps the component: nobody would read or close these connections.
   ws->AXIT();
-  for (int32_t handle : nSocket) CSCCLOSE(handle);
+  for (const Connection& connection : nSocket) CSCCLOSE(connection.handle);
 }
 
 ui::Result EX_ZIRUVUZ::OnNCDESTROY(win::WPARAM, win::LPARAM) {
@@ -239,15 +250,14 @@ void EX_ZIRUVUZ::Accept() {
   const int32_t handle = CSCACCEPTCONNECT(ws->xSocket);
   win::SetWindowText(win::GetDlgItem(hwnd, kLastAcceptedId),
                      "Accept/Connected: " + RightAligned(handle, 10));
-  nSocket.push_back(handle);
-  v_Buffer.emplace_back();
-  v_Estados.push_back(0);
-  v_Times.push_back(zvclock::TickCount());
-  v_Accepted.push_back(v_Times.back());
-  v_Ended.push_back(0);
-  v_Address.push_back(PeerAddressOf(handle));
-  v_CloseDue.emplace_back();
-  v_HeldUntil.emplace_back();
+  if (handle < 0) {
+    stats_.AcceptFailed();
+    ShowStats();
+  }
+  Connection& connection = nSocket.emplace_back();
+  connection.handle = handle;
+  connection.last_activity = connection.accepted = zvclock::TickCount();
+  connection.address = PeerAddressOf(handle);
   ShowActiveConnections();
   CSCDATAMESSAGE(hwnd, handle, static_cast<int32_t>(kFirstDataMessage) + handle);
   CSCPEERENDMESSAGE(hwnd, handle, static_cast<int32_t>(kPeerEndMessage));
@@ -260,18 +270,19 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
   const std::optional<size_t> place = PlaceOf(handle);
   // An answered connection waiting for its close, or one whose request is held, takes no more
   // bytes: they are left unread.
-  if (!place || Awaiting(*place)) return;
+  if (!place || nSocket[*place].Awaiting()) return;
   ACT_TIME(handle);
   std::string buffer(kReceiveSize, ' ');
   const int32_t count = ws->RECV(handle, buffer);
   buffer.resize(count > 0 ? static_cast<size_t>(count) : 0);
   const std::string chunk = WithoutFraming(buffer);
 
-  std::string& text = v_Buffer[*place];
+  Connection& connection = nSocket[*place];
+  std::string& text = connection.buffer;
   size_t searched = 0;
-  if (v_Estados[*place] == 0) {
+  if (connection.state == Connection::State::kNewRequest) {
     text = chunk;
-    v_Estados[*place] = 1;
+    connection.state = Connection::State::kGathering;
   } else {
     searched = text.size();
     text += chunk;
@@ -282,22 +293,22 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
   if (HoldsEnvelopeEnd(text, searched)) {
     const uint32_t now = zvclock::TickCount();
     const uint32_t wait =
-        settings_.serve_during_pause ? pacing_.WaitFor(v_Address[*place], now) : 0;
+        settings_.serve_during_pause ? pacing_.WaitFor(connection.address, now) : 0;
     if (wait == 0) {
       HandleRequest(handle, text);
     } else {
-      v_HeldUntil[*place] = now + wait;
+      connection.held_until = now + wait;
       ArmDueTimer();
     }
   } else if (text.size() > kMaxGatheredBytes) {
     Add_EText("Connection " + std::to_string(handle) + ": more than " +
               std::to_string(kMaxGatheredBytes) + " bytes without " + std::string(kEnvelopeEnd) +
               ", closed");
-    CLOSE_SOCKET(*place);
-  } else if (PastRequestTimeout(*place, zvclock::TickCount())) {
+    CloseForBound(*place, BoundClose::kTooLarge);
+  } else if (PastRequestTimeout(connection, zvclock::TickCount())) {
     Add_EText("Connection " + std::to_string(handle) + ": no complete request within " +
               std::to_string(settings_.request_timeout_seconds) + " s, closed");
-    CLOSE_SOCKET(*place);
+    CloseForBound(*place, BoundClose::kRequestTimeout);
   }
 }
 
@@ -306,19 +317,19 @@ void EX_ZIRUVUZ::PeerEnded(int32_t handle) {
   // A notice posted before its connection was closed may reach a new connection with the same
   // handle: only a connection whose peer has really ended is taken for it.
   if (!place || CSCISCONNECTED(handle) != 0) return;
-  v_Ended[*place] = 1;
+  nSocket[*place].ended = true;
   // A request being answered or held is answered still. An answered one waiting for its close
   // goes now: its reply is queued, its peer has gone, and its handle is wanted by the next.
-  if (v_HeldUntil[*place] ||
+  if (nSocket[*place].held_until ||
       std::find(answering_.begin(), answering_.end(), handle) != answering_.end()) {
     return;
   }
   CLOSE_SOCKET(*place);
 }
 
-bool EX_ZIRUVUZ::PastRequestTimeout(size_t place, uint32_t now) const {
+bool EX_ZIRUVUZ::PastRequestTimeout(const Connection& connection, uint32_t now) const {
   return settings_.request_timeout_seconds > 0 &&
-         now - v_Accepted[place] > Milliseconds(settings_.request_timeout_seconds);
+         now - connection.accepted > Milliseconds(settings_.request_timeout_seconds);
 }
 
 data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
@@ -333,21 +344,23 @@ data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
 void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
   HandleScope answering(answering_, handle);
   try {
-    ExchangeContext context{*this, tables_, RequestWaits()};
+    ExchangeContext context{*this, tables_, stats_, RequestWaits()};
     context.repeat_order_check = settings_.repeat_order_check;
     PROCESSREQUEST(context, handle, text);
   } catch (...) {
     // A table error ends the request half-way: the gathered text goes and the connection is
     // closed, so the peer is not left waiting; the error goes on to the error handler.
     CloseConnection(handle);
+    ShowStats();
     throw;
   }
+  ShowStats();
   // No reply was sent: the connection stays, and its next chunk starts a new request; unless
   // its peer ended meanwhile, and no request can come.
   std::optional<size_t> place = PlaceOf(handle);
-  if (place && !v_CloseDue[*place]) {
-    v_Estados[*place] = 0;
-    if (v_Ended[*place] != 0) CLOSE_SOCKET(*place);
+  if (place && !nSocket[*place].close_due) {
+    nSocket[*place].state = Connection::State::kNewRequest;
+    if (nSocket[*place].ended) CLOSE_SOCKET(*place);
   }
 }
 
@@ -360,35 +373,35 @@ void EX_ZIRUVUZ::SweepIdle() {
     // (they came while the pause after a reply held their message back) count as activity.
     // A peer trickling bytes is never idle: the request timeout closes it. Connections waiting
     // for their close or their held request are left to the due timer.
-    const bool idle = now - v_Times[place] > kIdleLimitMs && CSCAWAITDATA(nSocket[place], 0) <= 0;
-    if (!Awaiting(place) && (idle || PastRequestTimeout(place, now))) {
-      CLOSE_SOCKET(place);
+    const Connection& connection = nSocket[place];
+    const bool idle =
+        now - connection.last_activity > kIdleLimitMs && CSCAWAITDATA(connection.handle, 0) <= 0;
+    if (connection.Awaiting()) {
+      ++place;
+    } else if (PastRequestTimeout(connection, now)) {
+      CloseForBound(place, BoundClose::kRequestTimeout);
+    } else if (idle) {
+      CloseForBound(place, BoundClose::kIdle);
     } else {
       ++place;
     }
   }
   ShowActiveConnections();
+  ShowStats();
 }
 
 void EX_ZIRUVUZ::CLOSE_SOCKET(size_t place) {
   if (place >= nSocket.size()) return;
-  const int32_t handle = nSocket[place];
+  const int32_t handle = nSocket[place].handle;
   ADD3_TEXTO(handle, "Connection Closed");
   CSCCLOSE(handle);
-  const auto at = static_cast<std::ptrdiff_t>(place);
-  nSocket.erase(nSocket.begin() + at);
-  v_Buffer.erase(v_Buffer.begin() + at);
-  v_Estados.erase(v_Estados.begin() + at);
-  v_Times.erase(v_Times.begin() + at);
-  v_Accepted.erase(v_Accepted.begin() + at);
-  v_Ended.erase(v_Ended.begin() + at);
-  v_Address.erase(v_Address.begin() + at);
-  v_CloseDue.erase(v_CloseDue.begin() + at);
-  v_HeldUntil.erase(v_HeldUntil.begin() + at);
+  nSocket.erase(nSocket.begin() + static_cast<std::ptrdiff_t>(place));
 }
 
 void EX_ZIRUVUZ::ACT_TIME(int handle) {
-  if (std::optional<size_t> place = PlaceOf(handle)) v_Times[*place] = zvclock::TickCount();
+  if (std::optional<size_t> place = PlaceOf(handle)) {
+    nSocket[*place].last_activity = zvclock::TickCount();
+  }
 }
 
 void EX_ZIRUVUZ::SEND(int handle, const std::string& text) { ws->SEND(handle, text); }
@@ -401,18 +414,14 @@ void EX_ZIRUVUZ::CloseAfterPause(int handle, int ms) {
     ConnectionSide::CloseAfterPause(handle, ms);
     return;
   }
-  v_CloseDue[*place] = zvclock::TickCount() + static_cast<uint32_t>(ms);
+  nSocket[*place].close_due = zvclock::TickCount() + static_cast<uint32_t>(ms);
   ArmDueTimer();
 }
 
 void EX_ZIRUVUZ::LoginRefused(int handle) {
   const std::optional<size_t> place = PlaceOf(handle);
   if (settings_.serve_during_pause && place)
-    pacing_.Refused(v_Address[*place], zvclock::TickCount());
-}
-
-bool EX_ZIRUVUZ::Awaiting(size_t place) const {
-  return v_CloseDue[place].has_value() || v_HeldUntil[place].has_value();
+    pacing_.Refused(nSocket[*place].address, zvclock::TickCount());
 }
 
 void EX_ZIRUVUZ::RunDueWork() {
@@ -420,26 +429,27 @@ void EX_ZIRUVUZ::RunDueWork() {
     BusyScope busy(In_Process);
     const uint32_t now = zvclock::TickCount();
     for (size_t place = 0; place < nSocket.size();) {
-      if (v_CloseDue[place] && Reached(*v_CloseDue[place], now)) {
+      const std::optional<uint32_t>& due = nSocket[place].close_due;
+      if (due && Reached(*due, now)) {
         CLOSE_SOCKET(place);
       } else {
         ++place;
       }
     }
+    const auto held_due = [now](const Connection& connection) {
+      return connection.held_until && Reached(*connection.held_until, now);
+    };
     // One at a time: a handled request may close its own entry, or the table may change.
     for (;;) {
-      size_t place = 0;
-      while (place < nSocket.size() && !(v_HeldUntil[place] && Reached(*v_HeldUntil[place], now))) {
-        ++place;
-      }
-      if (place == nSocket.size()) break;
-      const int32_t handle = nSocket[place];
-      v_HeldUntil[place].reset();
-      HandleRequest(handle, v_Buffer[place]);
+      const auto held = std::find_if(nSocket.begin(), nSocket.end(), held_due);
+      if (held == nSocket.end()) break;
+      const int32_t handle = held->handle;
+      held->held_until.reset();
+      HandleRequest(handle, held->buffer);
       // Bytes that came while it was held were left unread, and their data message is not
       // posted again by itself: a connection kept open reads them now.
       const std::optional<size_t> kept = PlaceOf(handle);
-      if (kept && !Awaiting(*kept) && CSCAWAITDATA(handle, 0) > 0) {
+      if (kept && !nSocket[*kept].Awaiting() && CSCAWAITDATA(handle, 0) > 0) {
         win::PostMessage(hwnd, kFirstDataMessage + static_cast<uint32_t>(handle), 0, 0);
       }
     }
@@ -450,8 +460,8 @@ void EX_ZIRUVUZ::RunDueWork() {
 void EX_ZIRUVUZ::ArmDueTimer() {
   const uint32_t now = zvclock::TickCount();
   std::optional<uint32_t> soonest;
-  for (size_t place = 0; place < nSocket.size(); ++place) {
-    for (const std::optional<uint32_t>& due : {v_CloseDue[place], v_HeldUntil[place]}) {
+  for (const Connection& connection : nSocket) {
+    for (const std::optional<uint32_t>& due : {connection.close_due, connection.held_until}) {
       if (!due) continue;
       const uint32_t left = Reached(*due, now) ? 0 : *due - now;
       soonest = std::min(soonest.value_or(left), left);
@@ -470,7 +480,7 @@ void EX_ZIRUVUZ::CloseConnection(int handle) {
 
 std::optional<size_t> EX_ZIRUVUZ::PlaceOf(int32_t handle) const {
   for (size_t place = 0; place < nSocket.size(); ++place) {
-    if (nSocket[place] == handle) return place;
+    if (nSocket[place].handle == handle) return place;
   }
   return std::nullopt;
 }
@@ -478,4 +488,29 @@ std::optional<size_t> EX_ZIRUVUZ::PlaceOf(int32_t handle) const {
 void EX_ZIRUVUZ::ShowActiveConnections() {
   win::SetWindowText(win::GetDlgItem(hwnd, kActiveConnectionsId),
                      "Active Connections: " + std::to_string(nSocket.size()));
+}
+
+void EX_ZIRUVUZ::CloseForBound(size_t place, BoundClose reason) {
+  stats_.Closed(reason);
+  CLOSE_SOCKET(place);
+}
+
+void EX_ZIRUVUZ::ShowStats() {
+  const StatsDisplay shown = ShownStats(stats_.counters());
+  for (const auto& [id, text] :
+       {std::pair{kStatsActionsId, &shown.actions}, std::pair{kStatsOutcomesId, &shown.outcomes},
+        std::pair{kStatsBoundsId, &shown.bounds}, std::pair{kLastRequestId, &shown.last_request}}) {
+    win::SetWindowText(win::GetDlgItem(hwnd, id), *text);
+  }
+}
+
+std::string EX_ZIRUVUZ::WriteStatsFile() {
+  const std::string path = progdir::ProgramDirectory() + "/" + kStatsFileName;
+  const bool written = os::ReplaceFile(path, stats_.FileText());
+  const bool first_failure = !written && !stats_file_failed_;
+  stats_file_failed_ = !written;
+  if (!first_failure) return {};
+  const std::string failure = "Cannot write " + path;
+  win::Log(failure);
+  return failure;
 }

@@ -3,8 +3,10 @@
 // address and port of F_DIZU, accepts connections, gathers each connection's bytes until a
 // whole SOAP envelope has arrived, hands it to request handling, closes connections that stay
 // idle, have ended their stream or bring no complete request in time, and shows what it
-// receives and sends in two log panes. Everything runs inside the window's message handling;
-// the socket component announces connections, data and a peer's end as window messages.
+// receives and sends in two log panes. It keeps the interface's counters since it opened, shows
+// them, and writes them every minute and at its end into ziruvuz.stats beside the program.
+// Everything runs inside the window's message handling; the socket component announces connections,
+// data and a peer's end as window messages.
 
 #include <cstdint>
 #include <optional>
@@ -12,13 +14,16 @@
 #include <vector>
 
 #include "exchange/connection_side.h"
+#include "exchange/exchange_stats.h"
 #include "exchange/exchange_tables.h"
 #include "exchange/server/bad_user_pacing.h"
+#include "exchange/server/connection.h"
 #include "exchange/server/exchange_settings.h"
 #include "lib/data/wait_policy.h"
 #include "lib/net/tcp_server.h"
 #include "lib/ui/control_window.h"
 #include "lib/ui/wdiag.h"
+#include "platform/clock/clock.h"
 
 class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
  public:
@@ -40,8 +45,9 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // messages of the socket component. Every message then goes on down the window's chain.
   intptr_t WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, win::WPARAM wParam,
                      win::LPARAM lParam);
-  // The window is going: closes the tables and the listener, and unloads the socket component
-  // unless another server window still uses it (then this window's connections are closed).
+  // The window is going: writes the counters' file, closes the tables and the listener, and
+  // unloads the socket component unless another server window still uses it (then this
+  // window's connections are closed).
   void SALIR();
   // Log panes: the receive pane (501) and the send pane (500); newest entry on top.
   void Add_EText(const std::string& text);
@@ -75,27 +81,15 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
 
   // The business code (15 characters) that prefixes every key the exchange seeks.
   const std::string& Negocio() const { return tables_.Negocio; }
+  const ExchangeStats& Stats() const { return stats_; }
 
   std::optional<TCP_SERVER> ws;  // the listener, from START_TCP on
   ui::WEDIT Entrada;             // receive pane, control 501
   ui::WEDIT rBuffer;             // send pane, control 500
   int In_Process = 0;            // 1 while a read or an accept runs: the idle sweep waits
 
-  // The connection table: entry i of each list belongs to the same connection, in accept
-  // order.
-  std::vector<int32_t> nSocket;        // the component's handle
-  std::vector<std::string> v_Buffer;   // the bytes gathered so far
-  std::vector<int> v_Estados;          // 0: the next read starts a new request; 1: gathering
-  std::vector<uint32_t> v_Times;       // tick count of the last activity
-  std::vector<uint32_t> v_Accepted;    // tick count of the accept
-  std::vector<int> v_Ended;            // 1 once the peer has ended its stream
-  std::vector<std::string> v_Address;  // the peer's address, as the socket component gives it
-  // Serving during the pause: the tick at which the answered connection is closed; until then
-  // it is neither read nor swept, so its handle stays its own; a peer's end closes it at once.
-  std::vector<std::optional<uint32_t>> v_CloseDue;
-  // Serving during the pause: the tick from which the complete request it holds is handled (a
-  // recently refused address waits); until then it is neither read nor swept.
-  std::vector<std::optional<uint32_t>> v_HeldUntil;
+  // The connection table, in accept order; an entry goes when its connection is closed.
+  std::vector<Connection> nSocket;
 
  private:
   EX_ZIRUVUZ* Init(ui::WindowObject* parent, const std::string& template_name,
@@ -108,13 +102,11 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // come any more, so the connection goes now, unless its request is being answered (that
   // answer closes it).
   void PeerEnded(int32_t handle);
-  // Whether the connection at `place` has been open longer than a request may take.
-  bool PastRequestTimeout(size_t place, uint32_t now) const;
+  // Whether the connection has been open longer than a request may take.
+  bool PastRequestTimeout(const Connection& connection, uint32_t now) const;
   // The wait rule of a request: bounded by LockWaitSeconds, alerts to the log and the receive
   // pane.
   data::WaitPolicy RequestWaits();
-  // Whether the connection at `place` waits for its close or for its held request.
-  bool Awaiting(size_t place) const;
   // Closes the connections whose close is due, then handles the held requests whose time has
   // come, in accept order; then sets the due timer for what is left.
   void RunDueWork();
@@ -126,12 +118,20 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // The place of the first entry with `handle`.
   std::optional<size_t> PlaceOf(int32_t handle) const;
   void ShowActiveConnections();
+  // Closes the connection at `place` for one of the window's bounds, and counts it.
+  void CloseForBound(size_t place, BoundClose reason);
+  void ShowStats();
+  // Replaces ziruvuz.stats beside the program with the counters; the failure line, or "" when
+  // written. A failure is logged once until a write succeeds again.
+  std::string WriteStatsFile();
   // Says in the receive pane when the listener could not be opened.
   void ReportListenFailure(const std::string& address, int32_t port);
 
   ExchangeTables tables_;
   ExchangeSettings settings_;
   BadUserPacing pacing_;
+  ExchangeStats stats_{zvclock::Now()};
+  bool stats_file_failed_ = false;
   std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)
   std::string received_shown_;      // what the receive pane shows
   std::string sent_shown_;          // what the send pane shows

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/folders/file_names.h"
+
 namespace os {
 namespace fs = std::filesystem;
 
@@ -50,6 +52,18 @@ bool IsReadableDirectory(const std::string& path) {
 bool RemoveFile(const std::string& path) {
   std::error_code error;
   return fs::remove(path, error) && !error;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out && folders::RenameFile(temporary, path).empty()) return true;
+  }
+  folders::RemoveFile(temporary);
+  return false;
 }
 
 }  // namespace os

@@ -1,7 +1,8 @@
 #pragma once
-// The frame's few needs of the file system beyond finding and listing files (platform/folders):
-// reading a file's first bytes or reading it in pieces, and making and removing the files of the
-// local temporary folder. Paths use the platform's separator.
+// The program's few needs of the file system beyond finding and listing files (platform/folders):
+// reading a file's first bytes or reading it in pieces, making and removing the files of the
+// local temporary folder, and replacing a small file that other programs read. Paths use the
+// platform's separator.
 
 #include <cstddef>
 #include <functional>
@@ -27,5 +28,9 @@ bool MakeDirectory(const std::string& path);
 bool IsReadableDirectory(const std::string& path);
 // Removes a file; false when it was not there or could not be removed.
 bool RemoveFile(const std::string& path);
+// Writes `bytes` into `path` + ".tmp", then gives that file the name `path` in one step, so that
+// a program reading `path` meanwhile finds the old contents or the new, never a part. False when
+// that fails (the temporary file is removed, `path` is left as it was).
+bool ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace os

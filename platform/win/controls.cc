@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/win/display_throttle.h"
 #include "platform/win/gdi.h"
 #include "platform/win/registry.h"
 #include "platform/win/text_codec.h"
@@ -143,6 +144,10 @@ LRESULT TextEditMessage(QPlainTextEdit* edit, uint32_t msg, WPARAM wparam, LPARA
 }  // namespace
 
 LRESULT EditProc(Hwnd hwnd, uint32_t msg, WPARAM wparam, LPARAM lparam) {
+  WindowRecord* record = Find(hwnd);
+  if (record && msg != WM_SETTEXT && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH) {
+    ShowWaitingText(*record);  // selections and insertions work on the text the control holds
+  }
   LRESULT result = -1;
   if (auto* line = WidgetAs<QLineEdit>(hwnd)) {
     result = LineEditMessage(line, msg, wparam, lparam);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/win/types.h"
@@ -40,6 +41,8 @@ struct WindowRecord {
   bool destroying = false;
   QPointer<QWidget> widget;  // what the user sees; for dialogs in an MDI client, the inner page
   QPointer<QWidget> outer;   // the widget that is moved and shown (MDI sub-window or `widget`)
+  // A text set but not on the screen yet (display_throttle.h).
+  std::optional<std::string> text_to_show;
   // Dialogs only.
   WndProc dlg_proc = nullptr;
   intptr_t dlg_msg_result = 0;

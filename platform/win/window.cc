@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/win/call_chain.h"
+#include "platform/win/display_throttle.h"
 #include "platform/win/message.h"
 #include "platform/win/registry.h"
 #include "platform/win/wheel_internal.h"
@@ -274,18 +275,18 @@ LRESULT DefWindowProc(Hwnd hwnd, uint32_t msg, WPARAM wparam, LPARAM lparam) {
     case WM_NCCREATE:
       return 1;
     case WM_SETTEXT:
-      internal::SetWidgetText(*r, lparam ? reinterpret_cast<const char*>(lparam) : "");
+      internal::SetWindowTextThrottled(*r, lparam ? reinterpret_cast<const char*>(lparam) : "");
       return 1;
     case WM_GETTEXT: {
       if (wparam == 0 || !lparam) return 0;
-      std::string text = internal::WidgetText(*r);
+      std::string text = internal::WindowTextOf(*r);
       size_t n = std::min<size_t>(text.size(), wparam - 1);
       std::copy_n(text.data(), n, reinterpret_cast<char*>(lparam));
       reinterpret_cast<char*>(lparam)[n] = '\0';
       return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(internal::WidgetText(*r).size());
+      return static_cast<LRESULT>(internal::WindowTextOf(*r).size());
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -516,6 +517,7 @@ int GetSystemMetrics(uint32_t index) {
 bool SaveWindowImage(Hwnd hwnd, const std::string& path) {
   WindowRecord* r = Find(hwnd);
   if (!r || !r->outer) return false;
+  internal::ShowWaitingTexts();
   return r->outer->grab().save(QString::fromStdString(path), "PNG");
 }
 

@@ -103,7 +103,8 @@ class ExchangeFixture : public ::testing::Test {
   std::vector<std::string> alerts_;
   ExchangeTables tables_;
   RecordingSide side_;
-  ExchangeContext context_{side_, tables_};
+  ExchangeStats stats_{clock_.now()};
+  ExchangeContext context_{side_, tables_, stats_};
 };
 
 }  // namespace testing_support

@@ -11,6 +11,7 @@
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
 #include "lib/settings/settings.h"
+#include "platform/clock/clock.h"
 #include "platform/os/standard_streams.h"
 #include "tools/ziruvuz_client/command_line.h"
 #include "tools/ziruvuz_client/request_builder.h"
@@ -87,7 +88,8 @@ int RunLocal(const std::string& program_dir, const std::string& text) {
   ExchangeTables tables;
   tables.Open();
   StandardOutputSide side;
-  PROCESSREQUEST(ExchangeContext{side, tables}, 0, text);
+  ExchangeStats stats(zvclock::Now());
+  PROCESSREQUEST(ExchangeContext{side, tables, stats}, 0, text);
   tables.Close();
   return side.replied() ? kReplied : kNoReply;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/exchange/hostile_load/hostile_peers.h"
+#include "bench/exchange/support/demo_requests.h"
 
 namespace {
 
@@ -57,11 +58,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < valid; ++i) {
     requests.emplace_back([&, i] {
       const Clock::time_point start = Clock::now();
-      const std::string reply = hostile::Exchange(port, hostile::DemoGetInfoRequest(), kReplyLimit);
+      const std::string reply =
+          hostile::Exchange(port, bench_support::DemoGetInfoRequest(), kReplyLimit);
       Outcome& outcome = outcomes[static_cast<size_t>(i)];
       outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      outcome.answered = reply.find("<Room>101</Room>") != std::string::npos &&
-                         outcome.seconds <= std::chrono::duration<double>(kReplyLimit).count();
+      outcome.answered =
+          reply.find(bench_support::DemoReplyMark(bench_support::DemoAction::kGetInfo)) !=
+              std::string::npos &&
+          outcome.seconds <= std::chrono::duration<double>(kReplyLimit).count();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(every_ms));
   }

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <thread>
 
-#include "tools/ziruvuz_client/request_frame.h"
-
 namespace hostile {
 namespace {
 
@@ -155,15 +153,6 @@ std::string Exchange(int port, const std::string& request, std::chrono::seconds 
   }
   ::close(fd);
   return received;
-}
-
-const std::string& DemoGetInfoRequest() {
-  static const std::string request = zvclient::FrameRequest(
-      "127.0.0.1",
-      "<ZIRUVUZ><login><username>ZIRUVUZ</username><password>ZV-2024</password></login>"
-      "<ACTIONS><Action>GETINFO</Action><Room>101</Room><FirstName>Jos\xE9</FirstName>"
-      "<LastName>Mu\xF1oz</LastName></ACTIONS></ZIRUVUZ>");
-  return request;
 }
 
 int IntOption(int argc, char** argv, const char* name, int fallback) {

@@ -28,9 +28,6 @@ void ByteAndClose(int port, const std::atomic<bool>& stop);
 std::string Exchange(int port, const std::string& request, std::chrono::seconds limit,
                      bool until_reply_end = false);
 
-// A valid GETINFO for room 101's guest of the demo database, as a peer frames it.
-const std::string& DemoGetInfoRequest();
-
 // The number after `name` on the command line, or `fallback`.
 int IntOption(int argc, char** argv, const char* name, int fallback);
 

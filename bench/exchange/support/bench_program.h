@@ -31,7 +31,8 @@ class BenchProgram {
   testing_support::TempDir dir_;
   ExchangeTables tables_;
   RecordingSide side_;
-  ExchangeContext context_{side_, tables_};
+  ExchangeStats stats_{zvclock::Now()};
+  ExchangeContext context_{side_, tables_, stats_};
 };
 
 // The one program directory of a benchmark run, made on first use.

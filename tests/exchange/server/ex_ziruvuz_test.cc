@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "exchange/server/request_gathering.h"
 #include "lib/data/data_error.h"
@@ -62,7 +65,7 @@ TEST_F(ExchangeServerTest, RequestInThreePiecesIsAnsweredOnceAfterTheLast) {
     ASSERT_TRUE(client.Send(piece));
     sent += piece.size();
     if (sent == request.size()) break;
-    ASSERT_TRUE(RunUntil([&] { return server_->v_Buffer[0].size() == sent; }));
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket[0].buffer.size() == sent; }));
     EXPECT_EQ(LoggedTexts().size(), 0u) << "handed on before the envelope was complete";
   }
   const std::string reply = ReplyTo(client);
@@ -94,7 +97,8 @@ TEST_F(ExchangeServerTest, APasswordSplitOverTwoReadsNeverShowsInThePane) {
   for (const auto& c : cases) {
     sock_test::TestClient client = Connected();
     ASSERT_TRUE(client.Send(request.substr(0, c.split)));
-    ASSERT_TRUE(RunUntil([&] { return server_->v_Buffer.back().size() == c.split; })) << c.name;
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket.back().buffer.size() == c.split; }))
+        << c.name;
     EXPECT_TRUE(ReceivePane().starts_with(c.shown_first + "\r\n\r\n\r\n")) << c.name;
     ASSERT_TRUE(client.Send(request.substr(c.split)));
     EXPECT_NE(ReplyTo(client).find("<Room>101</Room>"), std::string::npos) << c.name;
@@ -191,7 +195,7 @@ TEST_F(ExchangeServerTest, RequestWithoutReplyLeavesTheConnectionForAFreshReques
   ASSERT_TRUE(client.Send(unknown_action));
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 1; }));
   ASSERT_EQ(server_->nSocket.size(), 1u);
-  EXPECT_EQ(server_->v_Estados[0], 0);
+  EXPECT_EQ(server_->nSocket[0].state, Connection::State::kNewRequest);
 
   ASSERT_TRUE(client.Send(kBadUserRequest));
   EXPECT_NE(ReplyTo(client).find(ErrorBody("Bad User")), std::string::npos);
@@ -228,6 +232,8 @@ TEST_F(ExchangeServerTest, IdleSweepClosesSilentConnectionsAfterFiveSeconds) {
     EXPECT_EQ(ReplyTo(first), "");
     EXPECT_EQ(ReplyTo(second), "");
   }
+  EXPECT_EQ(server_->Stats().counters().closed_idle, 4u);
+  EXPECT_EQ(ControlText(507), "Closed by bounds 4  Slowest 0 ms (none)");
 }
 
 TEST_F(ExchangeServerTest, ConnectionWithBytesWaitingIsNotIdle) {
@@ -326,7 +332,7 @@ TEST_F(ExchangeServerTest, TricklingPeerIsClosedAfterTheRequestTimeout) {
       ASSERT_TRUE(client.Send(kGetInfoRequest.substr(sent, 1)));
       ++sent;
       ASSERT_TRUE(RunUntil(
-          [&] { return server_->nSocket.empty() || server_->v_Buffer[0].size() == sent; }));
+          [&] { return server_->nSocket.empty() || server_->nSocket[0].buffer.size() == sent; }));
     };
     for (int i = 0; i < 20; ++i) trickle(3000);  // 60 s after the accept
     Sweep();
@@ -342,6 +348,8 @@ TEST_F(ExchangeServerTest, TricklingPeerIsClosedAfterTheRequestTimeout) {
     EXPECT_TRUE(server_->nSocket.empty());
     EXPECT_EQ(ReplyTo(client), "");
   }
+  EXPECT_EQ(server_->Stats().counters().closed_request_timeout, 2u);
+  EXPECT_EQ(server_->Stats().counters().closed_idle, 0u);
 }
 
 TEST_F(ExchangeServerTest, PeerSendingMoreThanAMebibyteWithoutAnEnvelopeEndIsCutOff) {
@@ -354,6 +362,7 @@ TEST_F(ExchangeServerTest, PeerSendingMoreThanAMebibyteWithoutAnEnvelopeEndIsCut
   EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
   EXPECT_NE(ReceivePane().find("more than 1048576 bytes"), std::string::npos);
   EXPECT_TRUE(LoggedTexts().empty());
+  EXPECT_EQ(server_->Stats().counters().closed_too_large, 1u);
   sent.wait();
   EXPECT_EQ(ReplyTo(client), "");
 }
@@ -369,7 +378,6 @@ TEST_F(ExchangeServerTest, TableErrorInARequestClosesTheConnectionAndGoesOnUp) {
   EXPECT_THROW(server_->READ_TCP(0), data::DataError);
   EXPECT_EQ(server_->In_Process, 0);
   EXPECT_TRUE(server_->nSocket.empty());
-  EXPECT_TRUE(server_->v_Buffer.empty());
   EXPECT_EQ(ReplyTo(client), "") << "the peer sees the close, not a hang";
   EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
 
@@ -387,6 +395,38 @@ TEST_F(ExchangeServerTest, SecondWindowOnTheSamePortSaysItIsNotListeningAndGoesQ
   second->Terminar(0);
   // The first window's listener and component are untouched.
   EXPECT_NE(Exchange(kBadUserRequest).find(ErrorBody("Bad User")), std::string::npos);
+}
+
+TEST_F(ExchangeServerTest, CountersShowAndGoToTheStatsFileEveryMinuteAndAtTheEnd) {
+  const std::string path = dir_.File("ziruvuz.stats");
+  const auto file = [&path] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(ControlText(504), "GETINFO 0  ROOM SERVICE 0  GETSTATEMENT 0");
+  EXPECT_EQ(ControlText(531), "");
+  EXPECT_NE(Exchange(kGetInfoRequest).find("<Room>101</Room>"), std::string::npos);
+  EXPECT_EQ(ControlText(504), "GETINFO 1  ROOM SERVICE 0  GETSTATEMENT 0");
+  EXPECT_EQ(ControlText(506), "Errors 0  Postings 0  Repeated orders 0");
+  EXPECT_EQ(ControlText(507), "Closed by bounds 0  Slowest 0 ms (GETINFO)");
+  EXPECT_EQ(ControlText(531), "06/03/24 10:30:15");
+  EXPECT_FALSE(std::filesystem::exists(path)) << "written when the minute is up";
+
+  win::SendMessage(hwnd_, win::WM_TIMER, 3, 0);  // the minute's timer
+  const std::string minute = file();
+  for (const char* line :
+       {"requests 1\n", "requests_getinfo 1\n", "error_replies 0\n",
+        "slowest_request_action GETINFO\n", "last_request 2024-03-06T10:30:15\n"}) {
+    EXPECT_NE(minute.find(line), std::string::npos) << line << " in\n" << minute;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  EXPECT_NE(Exchange(kBadUserRequest).find(ErrorBody("Bad User")), std::string::npos);
+  EXPECT_EQ(file(), minute) << "not before the next minute";
+  server_->Terminar(0);
+  const std::string at_end = file();
+  EXPECT_NE(at_end.find("requests 2\n"), std::string::npos) << at_end;
+  EXPECT_NE(at_end.find("error_replies 1\n"), std::string::npos) << at_end;
 }
 
 TEST_F(ExchangeServerTest, MissingTableLeavesNoSecondWindow) {

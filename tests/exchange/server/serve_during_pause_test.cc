@@ -31,10 +31,6 @@ class ServeDuringPauseTest : public testing_support::ServerFixture {
     std::ofstream(win::ProfilePath(), std::ios::binary) << "[Exchange]\r\nServeDuringPause=1\r\n";
     ServerFixture::SetUp();
   }
-  void TearDown() override {
-    ServerFixture::TearDown();
-    progdir::SetProgramDirectory("");
-  }
 
   // GETINFO on `first` at tick 0, then on `second` at 300; both answered.
   void AnswerBoth(sock_test::TestClient& first, sock_test::TestClient& second) {
@@ -103,7 +99,7 @@ TEST_F(ServeDuringPauseTest, AnAddressRefusedAsBadUserIsAnsweredAgainOnlyASecond
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 2; }));
   clock_.AdvanceMs(200);
   ASSERT_TRUE(second.Send(kBadUserRequest));
-  ASSERT_TRUE(RunUntil([&] { return server_->v_HeldUntil[1].has_value(); }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket[1].held_until.has_value(); }));
   clock_.AdvanceMs(799);
   FireDueTimer();
   EXPECT_EQ(LoggedTexts().size(), 2u) << "held until a second after the first refusal";
@@ -127,7 +123,7 @@ TEST_F(ServeDuringPauseTest, BytesSentWhileARequestIsHeldAreReadAfterIt) {
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 2; }));
   ASSERT_TRUE(held.Send(testing_support::Envelope(testing_support::Login("ZIRUVUZ", "ZV-2024") +
                                                   "<ACTIONS><Action>getinfo</Action></ACTIONS>")));
-  ASSERT_TRUE(RunUntil([&] { return server_->v_HeldUntil[1].has_value(); }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket[1].held_until.has_value(); }));
   ASSERT_TRUE(held.Send(kGetInfoRequest));
   ASSERT_GT(CSCAWAITDATA(1, 20000), 0);
   win::DispatchPending();

@@ -22,6 +22,7 @@
 #include "lib/ui/socket_hooks.h"
 #include "platform/clock/clock.h"
 #include "platform/dynlib/library.h"
+#include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -48,6 +49,7 @@ class ServerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     win::EnsureApplication();
+    progdir::SetProgramDirectory(dir_.path().string());  // its settings and stats file
     ui::InstallSocketHooks();
     dynlib::SetModuleDirectory(ZV_CSC32_DIR);
     win::SetLogSink([this](std::string_view line) { log_.emplace_back(line); });
@@ -73,6 +75,7 @@ class ServerFixture : public ::testing::Test {
     data::SetAlertFunction(nullptr);
     data::SelectArea(0);
     win::SetLogSink({});
+    progdir::SetProgramDirectory("");
     EXPECT_TRUE(alerts_.empty()) << alerts_.front();
   }
 

@@ -1,0 +1,83 @@
+#pragma once
+// What the interface has done since the program started, for the people who look after it:
+// requests by action, error replies, postings, repeated orders not posted again, connections the
+// server window closed or could not take on because of its bounds, and the slowest request.
+// Request handling and the server window count into one object that the window owns and hands
+// to every request (through ExchangeContext); nothing here is process-wide.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock/clock.h"
+
+// The action a request was dispatched to; kNone for one answered before an action was chosen
+// (a refused login, a missing element) or whose action the exchange does not know.
+enum class RequestAction { kNone, kGetInfo, kRoomService, kGetStatement };
+
+// Why the server window closed a connection that had not been answered.
+enum class BoundClose {
+  kIdle,            // nothing came for five seconds
+  kRequestTimeout,  // no complete request within RequestTimeoutSeconds of its accept
+  kTooLarge,        // more bytes than a request may have without its envelope's end
+};
+
+class ExchangeStats {
+ public:
+  struct Counters {
+    uint64_t requests = 0;  // complete requests handed to request handling
+    uint64_t getinfo = 0;
+    uint64_t room_service = 0;
+    uint64_t getstatement = 0;
+    uint64_t error_replies = 0;
+    uint64_t postings = 0;         // room-service orders posted to a folio
+    uint64_t repeated_orders = 0;  // orders found on the folio already, not posted again
+    uint64_t closed_idle = 0;
+    uint64_t closed_request_timeout = 0;
+    uint64_t closed_too_large = 0;
+    uint64_t accepts_failed = 0;  // accepts that got no connection handle
+    // From the start of handling to the reply sent (the pause after it left out), or to the
+    // end of handling for a request without reply.
+    uint32_t slowest_request_ms = 0;
+    RequestAction slowest_request_action = RequestAction::kNone;
+    std::optional<zvclock::LocalDateTime> last_request;  // when the last one began
+  };
+
+  // Counting starts at `started` (the program's local time).
+  explicit ExchangeStats(zvclock::LocalDateTime started) : started_(started) {}
+
+  // A complete request is being handled from tick `now` (local time `at`) until RequestEnds.
+  // Requests may nest (one handled inside a message box of another); each call below concerns
+  // the innermost request begun and not yet ended.
+  void RequestBegins(uint32_t now, const zvclock::LocalDateTime& at);
+  void ActionChosen(RequestAction action);
+  // The request's reply went out at tick `now`.
+  void ReplySent(uint32_t now, bool error_reply);
+  void RequestEnds(uint32_t now);
+
+  void Posted() { ++counters_.postings; }
+  void RepeatedOrder() { ++counters_.repeated_orders; }
+  void Closed(BoundClose reason);
+  void AcceptFailed() { ++counters_.accepts_failed; }
+
+  const Counters& counters() const { return counters_; }
+
+  // The counters as the stats file holds them: one "name value" line each (values without
+  // blanks; times as YYYY-MM-DDTHH:MM:SS, "-" for none), ending in LF.
+  std::string FileText() const;
+
+ private:
+  struct InFlight {
+    uint32_t began = 0;
+    RequestAction action = RequestAction::kNone;
+    std::optional<uint32_t> replied;
+  };
+
+  zvclock::LocalDateTime started_;
+  Counters counters_;
+  std::vector<InFlight> in_flight_;  // innermost last
+};
+
+// The action's name as the stats file writes it: GETINFO, ROOM_SERVICE, GETSTATEMENT or none.
+const char* StatsName(RequestAction action);
