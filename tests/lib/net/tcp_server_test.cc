@@ -29,7 +29,7 @@ constexpr int32_t kDataMessage = 1977;
 class TcpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sock_test::Application();
+    sock_test::StartEventLoop();
     Posted().clear();
     dynlib::SetModuleDirectory(ZV_CSC32_DIR);
     net::SetModulePoster(&sock_test::RecordPost);
