@@ -4,9 +4,8 @@
 // component tells its owner is read from the sockets' state when an event comes (bytes waiting,
 // a connection waiting, the end of the peer's stream), never counted from the events, so a late
 // or repeated event does no harm.
-#include <winsock2.h>
+#include <winsock2.h>  // also windows.h
 #include <ws2tcpip.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -172,8 +171,7 @@ class WinsockComponent final : public Component {
     Clock::time_point deadline;
   };
 
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                          LPARAM lparam);
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void OnSocketEvent(SOCKET socket, WORD event, WORD error);
   Connection* FindConnection(int32_t handle);
   Listener* FindListener(int32_t handle);
@@ -234,8 +232,7 @@ WinsockComponent::~WinsockComponent() {
 
 LRESULT CALLBACK WinsockComponent::WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                                    LPARAM lparam) {
-  auto* component =
-      reinterpret_cast<WinsockComponent*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* component = reinterpret_cast<WinsockComponent*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (component && message == kSocketEvent) {
     component->OnSocketEvent(static_cast<SOCKET>(wparam), WSAGETSELECTEVENT(lparam),
                              WSAGETSELECTERROR(lparam));
@@ -280,8 +277,7 @@ WinsockComponent::Listener* WinsockComponent::FindListener(int32_t handle) {
   return listener.socket != INVALID_SOCKET ? &listener : nullptr;
 }
 
-WinsockComponent::Listener* WinsockComponent::FindListenerByHandleOrPort(
-    int32_t listener_or_port) {
+WinsockComponent::Listener* WinsockComponent::FindListenerByHandleOrPort(int32_t listener_or_port) {
   if (Listener* listener = FindListener(listener_or_port)) return listener;
   for (Listener& listener : listeners_) {
     if (listener.socket != INVALID_SOCKET && listener.port == listener_or_port) return &listener;
@@ -314,9 +310,8 @@ int32_t WinsockComponent::Server(std::string_view host, int32_t port, int32_t ba
   } else {
     return CSC_BAD_ADDRESS;
   }
-  auto free_slot = std::find_if(listeners_.begin(), listeners_.end(), [](const Listener& l) {
-    return l.socket == INVALID_SOCKET;
-  });
+  auto free_slot = std::find_if(listeners_.begin(), listeners_.end(),
+                                [](const Listener& l) { return l.socket == INVALID_SOCKET; });
   if (free_slot == listeners_.end()) return CSC_TOO_MANY_LISTENERS;
 
   const SOCKET socket = ::WSASocketW(address.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
@@ -512,8 +507,8 @@ int32_t WinsockComponent::Client(std::string_view host, int32_t port) {
   addrinfo* found = nullptr;
   const std::string host_text(host);
   // A name is looked up here, blocking; an address needs no look-up.
-  if (host.empty() || ::getaddrinfo(host_text.c_str(), std::to_string(port).c_str(), &hints,
-                                    &found) != 0) {
+  if (host.empty() ||
+      ::getaddrinfo(host_text.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
     return CSC_BAD_ADDRESS;
   }
   const SOCKET socket = ::WSASocketW(found->ai_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,

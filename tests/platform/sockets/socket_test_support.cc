@@ -1,6 +1,7 @@
+#include "tests/platform/sockets/socket_test_support.h"
+
 #include <utility>
 
-#include "tests/platform/sockets/socket_test_support.h"
 #include "tests/support/loopback.h"
 
 namespace sock_test {

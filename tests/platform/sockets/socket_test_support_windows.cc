@@ -1,7 +1,6 @@
 // A plain message pump (the component's socket events come to a message-only window of its own,
 // so no window system is needed) and a Winsock client.
 #include <winsock2.h>
-#include <windows.h>
 
 #include <utility>
 
