@@ -1,52 +1,26 @@
 // The exported entry points of the module: checks that the component is initialised and
-// called from the event loop's thread, then hands each call to the one Component.
+// called from the thread that drives it, then hands each call to the one Component.
 
 #include "platform/sockets/csc32.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "platform/sockets/component.h"
 #include "platform/sockets/error_text.h"
+#include "platform/sockets/instance.h"
 
 #define CSC_EXPORT extern "C" ZV_EXPORTED
 
 namespace {
 
-void DestroyInstance();
-
-// The process's one component. When the module is unloaded (or the process ends) it goes,
-// and Qt forgets DestroyInstance before the module's code disappears.
-struct ProcessComponent {
-  std::unique_ptr<sock::Component> component;
-  ~ProcessComponent() {
-    if (!component) return;
-    qRemovePostRoutine(&DestroyInstance);
-    component.reset();
-  }
-} process_component;
-
-std::unique_ptr<sock::Component>& Instance() { return process_component.component; }
-
-// Qt objects must go while the application object still exists: when the application ends
-// first, it destroys the component through this routine.
-void DestroyInstance() { Instance().reset(); }
-
-bool OnEventLoopThread() {
-  QCoreApplication* application = QCoreApplication::instance();
-  return application && QThread::currentThread() == application->thread();
-}
-
 // Runs `call` on the component, or returns the code that says why it cannot.
 template <typename Call>
 int32_t WithComponent(Call call) {
-  if (!Instance()) return CSC_NOT_ATTACHED;
-  if (!OnEventLoopThread()) return CSC_NO_EVENT_LOOP;
-  return call(*Instance());
+  int32_t failure = 0;
+  sock::Component* component = sock::InstanceForThisThread(&failure);
+  return component ? call(*component) : failure;
 }
 
 std::string_view TextOrEmpty(const char* text) { return text ? text : std::string_view(); }
@@ -54,18 +28,11 @@ std::string_view TextOrEmpty(const char* text) { return text ? text : std::strin
 }  // namespace
 
 CSC_EXPORT int32_t ZV_CALLCONV cscAttach(int32_t connections, int32_t listeners) {
-  if (!OnEventLoopThread()) return CSC_NO_EVENT_LOOP;
   if (connections < 1 || connections > sock::Component::kMaxConnections || listeners < 1 ||
       listeners > sock::Component::kMaxListeners) {
     return CSC_BAD_ARGUMENT;
   }
-  if (Instance()) {
-    DestroyInstance();
-  } else {
-    qAddPostRoutine(&DestroyInstance);
-  }
-  Instance() = std::make_unique<sock::Component>(connections, listeners);
-  return 0;
+  return sock::AttachInstance(connections, listeners);
 }
 
 CSC_EXPORT int32_t ZV_CALLCONV cscSetPoster(CscPoster post) {

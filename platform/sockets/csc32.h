@@ -1,11 +1,14 @@
 #pragma once
-/* The entry points of the socket component, the loadable module "csc32" (libcsc32.so).
+/* The entry points of the socket component, the loadable module "csc32" (libcsc32.so on Linux,
+ * csc32.dll on Windows).
  *
  * Callers load the module at run time and look every entry point up by name; the typedefs
- * below give each entry point's type for that look-up. All calls are made on the thread of
- * the application's Qt event loop, which must exist before cscAttach. Every result is a
- * 32-bit integer: handles and byte counts are >= 0, failures are the negative codes listed
- * below, described by cscErrorText.
+ * below give each entry point's type for that look-up. All calls are made on the thread that
+ * runs the event loop: on Linux the thread of the application's Qt event loop, which must exist
+ * before cscAttach; on Windows the thread that called cscAttach, which must pump its window
+ * messages (the component receives its socket events in a message-only window of its own).
+ * Every result is a 32-bit integer: handles and byte counts are >= 0, failures are the negative
+ * codes listed below, described by cscErrorText.
  *
  * Handles: connections (accepted or opened with cscClient) get the lowest free handle from 0
  * to connections - 1 (at most 0 to 9); listeners get handles from 65536 on, so no listening
@@ -35,7 +38,7 @@ extern "C" {
 /* Failure codes. */
 enum {
   CSC_NOT_ATTACHED = -1,       /* cscAttach has not been called */
-  CSC_NO_EVENT_LOOP = -2,      /* no Qt application object, or called from another thread */
+  CSC_NO_EVENT_LOOP = -2,      /* no event loop for the component on the calling thread */
   CSC_BAD_ARGUMENT = -3,       /* a count, size, port or pointer is out of range */
   CSC_UNKNOWN_HANDLE = -4,     /* no open connection or listener has that handle (or port) */
   CSC_NO_FREE_HANDLE = -5,     /* every connection handle is in use */
@@ -86,7 +89,8 @@ typedef int32_t ZV_CALLCONV CscCloseFn(int32_t handle);
  * number of bytes written. */
 typedef int32_t ZV_CALLCONV CscErrorTextFn(int32_t code, char* buffer, int32_t size);
 /* Opens an outgoing connection to `host` (address or name) and `port`; its handle at once,
- * while the connection is made in the background. */
+ * while the connection is made in the background (on Windows a name is looked up first,
+ * blocking, and one that cannot be found is CSC_BAD_ADDRESS). */
 typedef int32_t ZV_CALLCONV CscClientFn(const char* host, int32_t port);
 /* Waits up to `timeout_ms` for unread bytes on `connection`; the number of unread bytes. */
 typedef int32_t ZV_CALLCONV CscAwaitDataFn(int32_t connection, int32_t timeout_ms);

@@ -6,7 +6,7 @@
 
 namespace sock {
 
-bool PeerHasEnded(qintptr descriptor) {
+bool PeerHasEnded(intptr_t descriptor) {
   char byte = 0;
   const ssize_t peeked = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
   if (peeked == 0) return true;  // the end of the stream

@@ -10,6 +10,7 @@
 #include "lib/net/csc32_wrappers.h"
 #include "lib/net/report.h"
 #include "platform/dynlib/library.h"
+#include "platform/dynlib/loader.h"
 #include "tests/platform/sockets/socket_test_support.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr int32_t kDataMessage = 1977;
 class TcpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sock_test::Application();
+    sock_test::StartEventLoop();
     Posted().clear();
     dynlib::SetModuleDirectory(ZV_CSC32_DIR);
     net::SetModulePoster(&sock_test::RecordPost);
@@ -136,7 +137,7 @@ TEST_F(TcpServerTest, ComponentRefusesBadInitialisationAndOtherThreads) {
   EXPECT_EQ(CSCATTACH(10, 11), CSC_BAD_ARGUMENT);
   auto from_worker =
       std::async(std::launch::async, [&] { return CSCSERVER("127.0.0.1", port_, 10); });
-  EXPECT_EQ(from_worker.get(), CSC_NO_EVENT_LOOP) << "Qt objects live on the GUI thread only";
+  EXPECT_EQ(from_worker.get(), CSC_NO_EVENT_LOOP) << "the component lives on the GUI thread only";
   TestClient client;
   EXPECT_FALSE(client.Connect(port_));
 }
@@ -147,7 +148,7 @@ TEST_F(TcpServerTest, MissingComponentIsReportedOnceAndNothingIsServed) {
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("No se pudo cargar el componente de sockets"), std::string::npos)
       << reports_[0];
-  EXPECT_NE(reports_[0].find("libcsc32.so"), std::string::npos) << reports_[0];
+  EXPECT_NE(reports_[0].find(dynlib::ModuleFileName("csc32")), std::string::npos) << reports_[0];
 
   EXPECT_EQ(ws.rSock, net::kEntryPointUnavailable);
   std::string buffer(2048, ' ');

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,13 +31,15 @@ constexpr uint32_t kEndMessage = 1987;
 class ComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sock_test::Application();
+    sock_test::StartEventLoop();
     Posted().clear();
-    component_.SetPoster(&sock_test::RecordPost);
+    component_ = MakeComponent(Component::kMaxConnections, Component::kMaxListeners);
+    ASSERT_TRUE(component_);
+    component_->SetPoster(&sock_test::RecordPost);
     port_ = sock_test::FreeLoopbackPort();
-    listener_ = component_.Server("127.0.0.1", port_, 10);
+    listener_ = component_->Server("127.0.0.1", port_, 10);
     ASSERT_GE(listener_, Component::kFirstListenerHandle);
-    ASSERT_EQ(component_.ConnectMessage(kWindow, listener_, kConnectMessage), 0);
+    ASSERT_EQ(component_->ConnectMessage(kWindow, listener_, kConnectMessage), 0);
   }
 
   // Connects a client, waits for the connect message and accepts; the new handle, with its
@@ -45,20 +48,20 @@ class ComponentTest : public ::testing::Test {
     EXPECT_TRUE(client.Connect(port_));
     std::optional<PostedMessage> announced = NextMessage();
     EXPECT_EQ(announced, (PostedMessage{kWindow, kConnectMessage, uintptr_t(listener_)}));
-    int32_t handle = component_.AcceptConnect(port_);
+    int32_t handle = component_->AcceptConnect(port_);
     EXPECT_GE(handle, 0);
-    EXPECT_EQ(component_.DataMessage(kWindow, handle, kDataMessage + handle), 0);
+    EXPECT_EQ(component_->DataMessage(kWindow, handle, kDataMessage + handle), 0);
     return handle;
   }
 
   std::string Read(int32_t handle, int32_t size) {
     std::string buffer(size, ' ');
-    int32_t count = component_.GetData(handle, buffer.data(), size);
+    int32_t count = component_->GetData(handle, buffer.data(), size);
     buffer.resize(count > 0 ? count : 0);
     return buffer;
   }
 
-  Component component_{Component::kMaxConnections, Component::kMaxListeners};
+  std::unique_ptr<Component> component_;
   int32_t port_ = 0;
   int32_t listener_ = -1;
 };
@@ -77,10 +80,10 @@ TEST_F(ComponentTest, ConnectionsGetTheLowestFreeHandleAndTheirOwnDataMessage) {
   ASSERT_TRUE(third.Connect(port_));
   ASSERT_TRUE(third.Send("early"));
   ASSERT_TRUE(NextMessage());
-  int32_t handle = component_.AcceptConnect(listener_);  // by handle as well as by port
+  int32_t handle = component_->AcceptConnect(listener_);  // by handle as well as by port
   ASSERT_EQ(handle, 2);
-  sock_test::PumpUntil([&] { return component_.AwaitData(handle, 0) == 5; });
-  EXPECT_EQ(component_.DataMessage(kWindow, handle, kDataMessage + handle), 0);
+  sock_test::PumpUntil([&] { return component_->AwaitData(handle, 0) == 5; });
+  EXPECT_EQ(component_->DataMessage(kWindow, handle, kDataMessage + handle), 0);
   EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kDataMessage + 2, 2}));
   EXPECT_EQ(Read(handle, 2048), "early");
 }
@@ -116,12 +119,12 @@ TEST_F(ComponentTest, EleventhClientWaitsUntilAHandleFrees) {
   ASSERT_TRUE(clients[10].Connect(port_));  // completed by the listen backlog
   sock_test::PumpFor(100ms);
   EXPECT_TRUE(Posted().empty()) << "no handle is free, so nothing is announced";
-  EXPECT_EQ(component_.AcceptConnect(port_), CSC_NO_FREE_HANDLE);
+  EXPECT_EQ(component_->AcceptConnect(port_), CSC_NO_FREE_HANDLE);
 
-  ASSERT_EQ(component_.Close(4), 0);
+  ASSERT_EQ(component_->Close(4), 0);
   EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kConnectMessage, uintptr_t(listener_)}));
-  EXPECT_EQ(component_.AcceptConnect(port_), 4);
-  EXPECT_EQ(component_.AcceptConnect(port_), CSC_NO_FREE_HANDLE);
+  EXPECT_EQ(component_->AcceptConnect(port_), 4);
+  EXPECT_EQ(component_->AcceptConnect(port_), CSC_NO_FREE_HANDLE);
 }
 
 // Both ways a connection can end right after a send: the owner's close, with the event loop
@@ -132,7 +135,8 @@ TEST_F(ComponentTest, SendThenCloseDeliversEveryByte) {
 
   for (bool shut_down : {false, true}) {
     SCOPED_TRACE(shut_down ? "component shut down after the close" : "close");
-    auto component = std::make_unique<Component>(10, 10);
+    std::unique_ptr<Component> component = MakeComponent(10, 10);
+    ASSERT_TRUE(component);
     component->SetPoster(&sock_test::RecordPost);
     int32_t port = sock_test::FreeLoopbackPort();
     ASSERT_GE(component->Server("127.0.0.1", port, 10), 0);
@@ -161,25 +165,25 @@ TEST_F(ComponentTest, PeerEndIsAnnouncedAfterItsLastBytesAndTheConnectionStillSe
     SCOPED_TRACE(half_close ? "half-close" : "close");
     TestClient client;
     int32_t handle = ConnectAndAccept(client);
-    ASSERT_EQ(component_.PeerEndMessage(kWindow, handle, kEndMessage), 0);
+    ASSERT_EQ(component_->PeerEndMessage(kWindow, handle, kEndMessage), 0);
     ASSERT_TRUE(client.Send("last words"));
     ASSERT_TRUE(half_close ? client.ShutdownSending() : (client.Close(), true));
     EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kDataMessage + handle, uintptr_t(handle)}));
     sock_test::PumpFor(50ms);
     EXPECT_TRUE(Posted().empty()) << "no end while bytes wait unread";
-    EXPECT_EQ(component_.IsConnected(handle), 1);
+    EXPECT_EQ(component_->IsConnected(handle), 1);
     EXPECT_EQ(Read(handle, 2048), "last words");
     EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kEndMessage, uintptr_t(handle)}));
-    EXPECT_EQ(component_.IsConnected(handle), 0);
+    EXPECT_EQ(component_->IsConnected(handle), 0);
     EXPECT_EQ(Read(handle, 2048), "");
     sock_test::PumpFor(50ms);
     EXPECT_TRUE(Posted().empty()) << "the end is announced once";
 
     const std::string reply = "the whole reply";
-    EXPECT_EQ(component_.PutData(handle, reply.data(), int32_t(reply.size())),
+    EXPECT_EQ(component_->PutData(handle, reply.data(), int32_t(reply.size())),
               int32_t(reply.size()));
     auto received = std::async(std::launch::async, [&] { return client.ReadUntilClosed(); });
-    EXPECT_EQ(component_.Close(handle), 0);
+    EXPECT_EQ(component_->Close(handle), 0);
     ASSERT_TRUE(sock_test::PumpUntilReady(received));
     EXPECT_EQ(received.get(), half_close ? reply : "");
   }
@@ -191,38 +195,38 @@ TEST_F(ComponentTest, PeerThatEndedBeforeTheOwnerAskedIsAnnouncedAtOnce) {
   client.Close();
   sock_test::PumpFor(50ms);
   EXPECT_TRUE(Posted().empty());
-  EXPECT_EQ(component_.PeerEndMessage(kWindow, handle, kEndMessage), 0);
+  EXPECT_EQ(component_->PeerEndMessage(kWindow, handle, kEndMessage), 0);
   EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kEndMessage, uintptr_t(handle)}));
-  EXPECT_EQ(component_.Close(handle), 0);
-  EXPECT_EQ(component_.PeerEndMessage(kWindow, handle, kEndMessage), CSC_UNKNOWN_HANDLE);
+  EXPECT_EQ(component_->Close(handle), 0);
+  EXPECT_EQ(component_->PeerEndMessage(kWindow, handle, kEndMessage), CSC_UNKNOWN_HANDLE);
 }
 
 TEST_F(ComponentTest, PeerAddressIsTheClientsAddressCutToTheBuffer) {
   TestClient client;
   int32_t handle = ConnectAndAccept(client);
   char buffer[32];
-  int32_t length = component_.PeerAddress(handle, buffer, int32_t(sizeof buffer));
+  int32_t length = component_->PeerAddress(handle, buffer, int32_t(sizeof buffer));
   EXPECT_EQ(std::string(buffer, size_t(std::max(length, 0))), "127.0.0.1");
-  EXPECT_EQ(component_.PeerAddress(handle, buffer, 3), 3);
+  EXPECT_EQ(component_->PeerAddress(handle, buffer, 3), 3);
   EXPECT_EQ(std::string(buffer, 3), "127");
-  EXPECT_EQ(component_.PeerAddress(handle, nullptr, 4), CSC_BAD_ARGUMENT);
-  EXPECT_EQ(component_.PeerAddress(handle + 1, buffer, 4), CSC_UNKNOWN_HANDLE);
+  EXPECT_EQ(component_->PeerAddress(handle, nullptr, 4), CSC_BAD_ARGUMENT);
+  EXPECT_EQ(component_->PeerAddress(handle + 1, buffer, 4), CSC_UNKNOWN_HANDLE);
 }
 
 TEST_F(ComponentTest, ClientConnectionsShareTheHandleTable) {
-  int32_t outgoing = component_.Client("127.0.0.1", port_);
+  int32_t outgoing = component_->Client("127.0.0.1", port_);
   EXPECT_EQ(outgoing, 0);
-  EXPECT_EQ(component_.PutData(outgoing, "ping", 4), 4);  // queued while connecting
+  EXPECT_EQ(component_->PutData(outgoing, "ping", 4), 4);  // queued while connecting
   ASSERT_TRUE(NextMessage());
-  int32_t incoming = component_.AcceptConnect(port_);
+  int32_t incoming = component_->AcceptConnect(port_);
   ASSERT_EQ(incoming, 1);
-  ASSERT_EQ(component_.DataMessage(kWindow, incoming, kDataMessage + incoming), 0);
+  ASSERT_EQ(component_->DataMessage(kWindow, incoming, kDataMessage + incoming), 0);
   EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kDataMessage + 1, 1}));
   EXPECT_EQ(Read(incoming, 2048), "ping");
-  EXPECT_EQ(component_.IsConnected(outgoing), 1);
+  EXPECT_EQ(component_->IsConnected(outgoing), 1);
 
-  EXPECT_EQ(component_.PutData(incoming, "pong", 4), 4);
-  EXPECT_EQ(component_.AwaitData(outgoing, 10000), 4);
+  EXPECT_EQ(component_->PutData(incoming, "pong", 4), 4);
+  EXPECT_EQ(component_->AwaitData(outgoing, 10000), 4);
   EXPECT_EQ(Read(outgoing, 2048), "pong");
 }
 
@@ -233,27 +237,27 @@ TEST_F(ComponentTest, FailuresAreNegativeCodesWithTheirOwnTexts) {
     int32_t result;
     int32_t code;
   } cases[] = {
-      {"read, unknown handle", component_.GetData(3, buffer, 16), CSC_UNKNOWN_HANDLE},
-      {"read, handle past the table", component_.GetData(10, buffer, 16), CSC_UNKNOWN_HANDLE},
-      {"close, unknown handle", component_.Close(-1), CSC_UNKNOWN_HANDLE},
-      {"accept, unknown port", component_.AcceptConnect(port_ + 1), CSC_UNKNOWN_HANDLE},
-      {"accept, nothing waiting", component_.AcceptConnect(port_), CSC_NOTHING_WAITING},
-      {"data message, unknown handle", component_.DataMessage(kWindow, 0, 1977),
+      {"read, unknown handle", component_->GetData(3, buffer, 16), CSC_UNKNOWN_HANDLE},
+      {"read, handle past the table", component_->GetData(10, buffer, 16), CSC_UNKNOWN_HANDLE},
+      {"close, unknown handle", component_->Close(-1), CSC_UNKNOWN_HANDLE},
+      {"accept, unknown port", component_->AcceptConnect(port_ + 1), CSC_UNKNOWN_HANDLE},
+      {"accept, nothing waiting", component_->AcceptConnect(port_), CSC_NOTHING_WAITING},
+      {"data message, unknown handle", component_->DataMessage(kWindow, 0, 1977),
        CSC_UNKNOWN_HANDLE},
-      {"listen, not an address", component_.Server("hotel.local", port_, 10), CSC_BAD_ADDRESS},
-      {"listen, port in use", component_.Server("127.0.0.1", port_, 10), CSC_LISTEN_FAILED},
-      {"listen, port out of range", component_.Server("127.0.0.1", 70000, 10), CSC_BAD_ARGUMENT},
-      {"listen, no backlog", component_.Server("127.0.0.1", 0, 0), CSC_BAD_ARGUMENT},
-      {"client, port 0", component_.Client("127.0.0.1", 0), CSC_BAD_ARGUMENT},
+      {"listen, not an address", component_->Server("hotel.local", port_, 10), CSC_BAD_ADDRESS},
+      {"listen, port in use", component_->Server("127.0.0.1", port_, 10), CSC_LISTEN_FAILED},
+      {"listen, port out of range", component_->Server("127.0.0.1", 70000, 10), CSC_BAD_ARGUMENT},
+      {"listen, no backlog", component_->Server("127.0.0.1", 0, 0), CSC_BAD_ARGUMENT},
+      {"client, port 0", component_->Client("127.0.0.1", 0), CSC_BAD_ARGUMENT},
   };
   for (const Case& c : cases) EXPECT_EQ(c.result, c.code) << c.what;
 
   TestClient client;
   int32_t handle = ConnectAndAccept(client);
-  EXPECT_EQ(component_.GetData(handle, buffer, -1), CSC_BAD_ARGUMENT);
-  EXPECT_EQ(component_.GetData(handle, nullptr, 16), CSC_BAD_ARGUMENT);
-  EXPECT_EQ(component_.PutData(handle, "x", -5), CSC_BAD_ARGUMENT);
-  EXPECT_EQ(component_.AwaitData(handle, -1), CSC_BAD_ARGUMENT);
+  EXPECT_EQ(component_->GetData(handle, buffer, -1), CSC_BAD_ARGUMENT);
+  EXPECT_EQ(component_->GetData(handle, nullptr, 16), CSC_BAD_ARGUMENT);
+  EXPECT_EQ(component_->PutData(handle, "x", -5), CSC_BAD_ARGUMENT);
+  EXPECT_EQ(component_->AwaitData(handle, -1), CSC_BAD_ARGUMENT);
 
   std::set<std::string_view> texts;
   for (int32_t code = CSC_SEND_FAILED; code <= CSC_NOT_ATTACHED; ++code) {
@@ -264,15 +268,16 @@ TEST_F(ComponentTest, FailuresAreNegativeCodesWithTheirOwnTexts) {
 }
 
 TEST(ComponentListenersTest, ListenerHandlesRunOutAndClosingOneFreesIt) {
-  sock_test::Application();
-  Component component(10, 2);
-  int32_t first = component.Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10);
-  int32_t second = component.Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10);
+  sock_test::StartEventLoop();
+  std::unique_ptr<Component> component = MakeComponent(10, 2);
+  ASSERT_TRUE(component);
+  int32_t first = component->Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10);
+  int32_t second = component->Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10);
   EXPECT_EQ(second, first + 1);
-  EXPECT_EQ(component.Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10),
+  EXPECT_EQ(component->Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10),
             CSC_TOO_MANY_LISTENERS);
-  EXPECT_EQ(component.Close(first), 0);
-  EXPECT_EQ(component.Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10), first);
+  EXPECT_EQ(component->Close(first), 0);
+  EXPECT_EQ(component->Server("127.0.0.1", sock_test::FreeLoopbackPort(), 10), first);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// Shared by the socket tests: the Qt application object, a poster that records the
+// Shared by the socket tests: the event loop the component needs, a poster that records the
 // component's window messages, a pump that runs the event loop until a condition holds, and
-// a plain blocking TCP client on 127.0.0.1.
+// a plain blocking TCP client on 127.0.0.1. The event loop and the client have one file per
+// system: Qt's event loop on Linux; on Windows a plain message pump (the component's events
+// come to its own window), no window system needed.
 
-#include <QCoreApplication>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -16,8 +17,9 @@ namespace sock_test {
 
 using namespace std::chrono_literals;
 
-// The process's application object, made on first use unless one exists already.
-QCoreApplication& Application();
+// Makes what the component's event loop needs (on Linux the Qt application object, unless one
+// exists already); idempotent.
+void StartEventLoop();
 
 struct PostedMessage {
   intptr_t window;
@@ -64,7 +66,7 @@ class TestClient {
   void Close();
 
  private:
-  int fd_ = -1;
+  intptr_t socket_ = -1;
 };
 
 }  // namespace sock_test

@@ -1,13 +1,20 @@
-#include "platform/sockets/component.h"
-
+// The socket component over Qt Network.
+#include <QAbstractSocket>
 #include <QHostAddress>
+#include <QObject>
 #include <QString>
 #include <QTcpSocket>
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
+#include "platform/sockets/component.h"
+#include "platform/sockets/linger.h"
+#include "platform/sockets/notice.h"
 #include "platform/sockets/peer_end.h"
+#include "platform/sockets/unbuffered_server.h"
 
 namespace sock {
 namespace {
@@ -22,12 +29,69 @@ int32_t ClampToResult(qint64 count) {
   return static_cast<int32_t>(std::min<qint64>(count, std::numeric_limits<int32_t>::max()));
 }
 
+// The component over Qt Network, on the thread of the application's event loop.
+class QtComponent final : public Component {
+ public:
+  QtComponent(int32_t connections, int32_t listeners);
+  ~QtComponent() override;
+  QtComponent(const QtComponent&) = delete;
+  QtComponent& operator=(const QtComponent&) = delete;
+
+  void SetPoster(CscPoster poster) override { poster_ = poster; }
+  int32_t Server(std::string_view host, int32_t port, int32_t backlog) override;
+  int32_t ConnectMessage(intptr_t window, int32_t listener, int32_t message) override;
+  int32_t AcceptConnect(int32_t listener_or_port) override;
+  int32_t DataMessage(intptr_t window, int32_t connection, int32_t message) override;
+  int32_t PeerEndMessage(intptr_t window, int32_t connection, int32_t message) override;
+  int32_t GetData(int32_t connection, char* buffer, int32_t size) override;
+  int32_t PutData(int32_t connection, const char* data, int32_t length) override;
+  int32_t Close(int32_t handle) override;
+  int32_t Client(std::string_view host, int32_t port) override;
+  int32_t AwaitData(int32_t connection, int32_t timeout_ms) override;
+  int32_t IsConnected(int32_t connection) override;
+  int32_t PeerAddress(int32_t connection, char* buffer, int32_t size) override;
+
+ private:
+  struct Connection {
+    std::unique_ptr<QAbstractSocket> socket;
+    Notice data_notice;
+    Notice end_notice;
+    bool peer_ended = false;  // the peer closed its sending side, and all it sent was read
+  };
+  struct Listener {
+    std::unique_ptr<UnbufferedServer> server;
+    Notice connect_notice;
+  };
+
+  Connection* FindConnection(int32_t handle);
+  Listener* FindListener(int32_t handle);
+  Listener* FindListenerByHandleOrPort(int32_t listener_or_port);
+  std::optional<int32_t> FreeConnectionHandle() const;
+  // Puts `socket` under `handle` and posts its data message whenever unread bytes wait.
+  void Adopt(int32_t handle, std::unique_ptr<QAbstractSocket> socket);
+  // Posts the connect message of every listener on which a connection waits, while a
+  // connection handle is free.
+  void AnnounceWaitingConnections();
+  // Posts the data message while unread bytes wait; once none wait and the peer has ended its
+  // stream, the end message instead.
+  void AnnounceReadState(QAbstractSocket* socket);
+  int32_t HandleOf(const QAbstractSocket* socket) const;
+  int32_t CloseConnection(int32_t handle);
+  int32_t CloseListener(int32_t handle);
+
+  CscPoster poster_ = nullptr;
+  Linger linger_;
+  std::vector<Connection> connections_;  // index = handle; an empty socket is a free handle
+  std::vector<Listener> listeners_;      // index = handle - kFirstListenerHandle
+  QObject context_;  // receiver of every signal above; goes first, cutting them all
+};
+
 }  // namespace
 
-Component::Component(int32_t connections, int32_t listeners)
+QtComponent::QtComponent(int32_t connections, int32_t listeners)
     : connections_(connections), listeners_(listeners) {}
 
-Component::~Component() {
+QtComponent::~QtComponent() {
   // Listeners go first, so that freeing handles below announces nothing.
   for (Listener& listener : listeners_) listener = Listener();
   for (int32_t handle = 0; handle < static_cast<int32_t>(connections_.size()); ++handle) {
@@ -35,20 +99,20 @@ Component::~Component() {
   }
 }
 
-Component::Connection* Component::FindConnection(int32_t handle) {
+QtComponent::Connection* QtComponent::FindConnection(int32_t handle) {
   if (handle < 0 || handle >= static_cast<int32_t>(connections_.size())) return nullptr;
   Connection& connection = connections_[handle];
   return connection.socket ? &connection : nullptr;
 }
 
-Component::Listener* Component::FindListener(int32_t handle) {
+QtComponent::Listener* QtComponent::FindListener(int32_t handle) {
   int64_t index = int64_t{handle} - kFirstListenerHandle;
   if (index < 0 || index >= static_cast<int64_t>(listeners_.size())) return nullptr;
   Listener& listener = listeners_[index];
   return listener.server ? &listener : nullptr;
 }
 
-Component::Listener* Component::FindListenerByHandleOrPort(int32_t listener_or_port) {
+QtComponent::Listener* QtComponent::FindListenerByHandleOrPort(int32_t listener_or_port) {
   if (Listener* listener = FindListener(listener_or_port)) return listener;
   for (Listener& listener : listeners_) {
     if (listener.server && listener.server->serverPort() == listener_or_port) return &listener;
@@ -56,21 +120,21 @@ Component::Listener* Component::FindListenerByHandleOrPort(int32_t listener_or_p
   return nullptr;
 }
 
-std::optional<int32_t> Component::FreeConnectionHandle() const {
+std::optional<int32_t> QtComponent::FreeConnectionHandle() const {
   for (int32_t handle = 0; handle < static_cast<int32_t>(connections_.size()); ++handle) {
     if (!connections_[handle].socket) return handle;
   }
   return std::nullopt;
 }
 
-int32_t Component::HandleOf(const QAbstractSocket* socket) const {
+int32_t QtComponent::HandleOf(const QAbstractSocket* socket) const {
   for (int32_t handle = 0; handle < static_cast<int32_t>(connections_.size()); ++handle) {
     if (connections_[handle].socket.get() == socket) return handle;
   }
   return -1;
 }
 
-int32_t Component::Server(std::string_view host, int32_t port, int32_t backlog) {
+int32_t QtComponent::Server(std::string_view host, int32_t port, int32_t backlog) {
   if (!ValidPort(port) || backlog < 1) return CSC_BAD_ARGUMENT;
   QHostAddress address(QHostAddress::AnyIPv4);
   if (!host.empty() && !address.setAddress(ToQString(host))) return CSC_BAD_ADDRESS;
@@ -90,7 +154,7 @@ int32_t Component::Server(std::string_view host, int32_t port, int32_t backlog) 
   return kFirstListenerHandle + static_cast<int32_t>(free_slot - listeners_.begin());
 }
 
-int32_t Component::ConnectMessage(intptr_t window, int32_t listener_handle, int32_t message) {
+int32_t QtComponent::ConnectMessage(intptr_t window, int32_t listener_handle, int32_t message) {
   Listener* listener = FindListener(listener_handle);
   if (!listener) return CSC_UNKNOWN_HANDLE;
   listener->connect_notice.Register(window, static_cast<uint32_t>(message));
@@ -98,7 +162,7 @@ int32_t Component::ConnectMessage(intptr_t window, int32_t listener_handle, int3
   return 0;
 }
 
-void Component::AnnounceWaitingConnections() {
+void QtComponent::AnnounceWaitingConnections() {
   if (!FreeConnectionHandle()) return;
   for (size_t index = 0; index < listeners_.size(); ++index) {
     Listener& listener = listeners_[index];
@@ -108,7 +172,7 @@ void Component::AnnounceWaitingConnections() {
   }
 }
 
-int32_t Component::AcceptConnect(int32_t listener_or_port) {
+int32_t QtComponent::AcceptConnect(int32_t listener_or_port) {
   Listener* listener = FindListenerByHandleOrPort(listener_or_port);
   if (!listener) return CSC_UNKNOWN_HANDLE;
   listener->connect_notice.Answer();
@@ -121,7 +185,7 @@ int32_t Component::AcceptConnect(int32_t listener_or_port) {
   return *handle;
 }
 
-void Component::Adopt(int32_t handle, std::unique_ptr<QAbstractSocket> socket) {
+void QtComponent::Adopt(int32_t handle, std::unique_ptr<QAbstractSocket> socket) {
   QAbstractSocket* watched = socket.get();
   QObject::connect(watched, &QIODevice::readyRead, &context_,
                    [this, watched] { AnnounceReadState(watched); });
@@ -130,7 +194,7 @@ void Component::Adopt(int32_t handle, std::unique_ptr<QAbstractSocket> socket) {
   connections_[handle] = Connection{std::move(socket), Notice(), Notice(), false};
 }
 
-void Component::AnnounceReadState(QAbstractSocket* socket) {
+void QtComponent::AnnounceReadState(QAbstractSocket* socket) {
   int32_t handle = HandleOf(socket);
   if (handle < 0) return;
   Connection& connection = connections_[handle];
@@ -148,7 +212,7 @@ void Component::AnnounceReadState(QAbstractSocket* socket) {
   if (connection.peer_ended) connection.end_notice.Raise(poster_, handle);
 }
 
-int32_t Component::DataMessage(intptr_t window, int32_t handle, int32_t message) {
+int32_t QtComponent::DataMessage(intptr_t window, int32_t handle, int32_t message) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   connection->data_notice.Register(window, static_cast<uint32_t>(message));
@@ -156,7 +220,7 @@ int32_t Component::DataMessage(intptr_t window, int32_t handle, int32_t message)
   return 0;
 }
 
-int32_t Component::PeerEndMessage(intptr_t window, int32_t handle, int32_t message) {
+int32_t QtComponent::PeerEndMessage(intptr_t window, int32_t handle, int32_t message) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   connection->end_notice.Register(window, static_cast<uint32_t>(message));
@@ -164,7 +228,7 @@ int32_t Component::PeerEndMessage(intptr_t window, int32_t handle, int32_t messa
   return 0;
 }
 
-int32_t Component::GetData(int32_t handle, char* buffer, int32_t size) {
+int32_t QtComponent::GetData(int32_t handle, char* buffer, int32_t size) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
@@ -178,7 +242,7 @@ int32_t Component::GetData(int32_t handle, char* buffer, int32_t size) {
   return moved < 0 ? 0 : ClampToResult(moved);
 }
 
-int32_t Component::PutData(int32_t handle, const char* data, int32_t length) {
+int32_t QtComponent::PutData(int32_t handle, const char* data, int32_t length) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (length < 0 || (length > 0 && !data)) return CSC_BAD_ARGUMENT;
@@ -196,13 +260,13 @@ int32_t Component::PutData(int32_t handle, const char* data, int32_t length) {
   return length;
 }
 
-int32_t Component::Close(int32_t handle) {
+int32_t QtComponent::Close(int32_t handle) {
   if (FindConnection(handle)) return CloseConnection(handle);
   if (FindListener(handle)) return CloseListener(handle);
   return CSC_UNKNOWN_HANDLE;
 }
 
-int32_t Component::CloseConnection(int32_t handle) {
+int32_t QtComponent::CloseConnection(int32_t handle) {
   std::unique_ptr<QAbstractSocket> socket = std::move(connections_[handle].socket);
   connections_[handle] = Connection();
   socket->disconnect(&context_);
@@ -211,12 +275,12 @@ int32_t Component::CloseConnection(int32_t handle) {
   return 0;
 }
 
-int32_t Component::CloseListener(int32_t handle) {
+int32_t QtComponent::CloseListener(int32_t handle) {
   listeners_[handle - kFirstListenerHandle] = Listener();
   return 0;
 }
 
-int32_t Component::Client(std::string_view host, int32_t port) {
+int32_t QtComponent::Client(std::string_view host, int32_t port) {
   if (!ValidPort(port) || port == 0) return CSC_BAD_ARGUMENT;
   std::optional<int32_t> handle = FreeConnectionHandle();
   if (!handle) return CSC_NO_FREE_HANDLE;
@@ -227,7 +291,7 @@ int32_t Component::Client(std::string_view host, int32_t port) {
   return *handle;
 }
 
-int32_t Component::AwaitData(int32_t handle, int32_t timeout_ms) {
+int32_t QtComponent::AwaitData(int32_t handle, int32_t timeout_ms) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (timeout_ms < 0) return CSC_BAD_ARGUMENT;
@@ -238,7 +302,7 @@ int32_t Component::AwaitData(int32_t handle, int32_t timeout_ms) {
   return ClampToResult(socket.bytesAvailable());
 }
 
-int32_t Component::IsConnected(int32_t handle) {
+int32_t QtComponent::IsConnected(int32_t handle) {
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
   return connection->socket->state() == QAbstractSocket::ConnectedState && !connection->peer_ended
@@ -246,7 +310,7 @@ int32_t Component::IsConnected(int32_t handle) {
              : 0;
 }
 
-int32_t Component::PeerAddress(int32_t handle, char* buffer, int32_t size) {
+int32_t QtComponent::PeerAddress(int32_t handle, char* buffer, int32_t size) {
   if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
   Connection* connection = FindConnection(handle);
   if (!connection) return CSC_UNKNOWN_HANDLE;
@@ -259,6 +323,10 @@ int32_t Component::PeerAddress(int32_t handle, char* buffer, int32_t size) {
   const auto count = static_cast<int32_t>(std::min<qsizetype>(text.size(), size));
   if (count > 0) std::memcpy(buffer, text.constData(), static_cast<size_t>(count));
   return count;
+}
+
+std::unique_ptr<Component> MakeComponent(int32_t connections, int32_t listeners) {
+  return std::make_unique<QtComponent>(connections, listeners);
 }
 
 }  // namespace sock
