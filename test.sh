@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 ./install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev \
-  g++-mingw-w64-x86-64-posix wine64 dpkg-dev
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb
 
 jobs=${ZV_JOBS:-$(nproc)}
 
@@ -56,12 +56,20 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i
   fi
+  # Windows programs that make windows need an X display under Wine (without one they hang):
+  # a virtual one, on the first free display number, for the whole Windows suite.
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$displayfile")
+  rm -f "$displayfile"
   # One Wine server for all the test programs instead of one start per program; ended below.
   /usr/lib/wine/wineserver -p
   # Wine's own services start with the first Windows program and outlive it; started here, they
   # do not hold a test's output open (ctest would wait for them to end).
   /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
-  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
   run_suite build-windows --toolchain cmake/mingw-w64-x86_64.cmake
   echo "== Linux and Windows programs side by side"
   started=$SECONDS

@@ -1,6 +1,6 @@
 #include "platform/win/template_text.h"
 
-#include <QString>
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -9,6 +9,13 @@
 
 namespace win {
 namespace {
+
+// Dialog names are plain ASCII.
+std::string AsciiUpper(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  return name;
+}
 
 const std::map<std::string, uint32_t>& StyleNames() {
   static const std::map<std::string, uint32_t> names = {
@@ -161,7 +168,7 @@ class Parser {
     if (key == "DIALOG") {
       if (current_) return Fail("DIALOG inside DIALOG " + current_name_);
       if (t.size() != 2) return Fail("DIALOG needs one name");
-      current_name_ = QString::fromStdString(t[1]).toUpper().toStdString();
+      current_name_ = AsciiUpper(t[1]);
       current_ = DialogTemplate{};
       return;
     }

@@ -16,7 +16,7 @@
 #include <QValidator>
 
 #include "platform/win/gdi_internal.h"
-#include "platform/win/text_codec.h"
+#include "platform/win/ansi_qstring.h"
 #include "platform/win/window.h"
 
 namespace win::internal {

@@ -15,7 +15,7 @@
 #include "platform/win/display_throttle.h"
 #include "platform/win/gdi.h"
 #include "platform/win/registry.h"
-#include "platform/win/text_codec.h"
+#include "platform/win/ansi_qstring.h"
 #include "platform/win/window.h"
 
 namespace win::internal {

@@ -9,7 +9,7 @@
 
 #include "platform/win/message.h"
 #include "platform/win/registry.h"
-#include "platform/win/text_codec.h"
+#include "platform/win/ansi_qstring.h"
 #include "platform/win/window.h"
 
 namespace win {

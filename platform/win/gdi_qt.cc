@@ -1,14 +1,15 @@
-#include "platform/win/gdi.h"
-
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "platform/win/ansi_qstring.h"
+#include "platform/win/dib_layout.h"
+#include "platform/win/gdi.h"
 #include "platform/win/gdi_internal.h"
-#include "platform/win/text_codec.h"
 #include "platform/win/window.h"
 
 namespace win {
@@ -35,34 +36,11 @@ DeviceContext* Context(Hdc hdc) {
   return it == Contexts().end() ? nullptr : &it->second;
 }
 
-uint32_t Read32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t Read16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 // Decodes an uncompressed DIB; rows are stored bottom-up when the height is positive.
 QImage DibToImage(const uint8_t* dib, size_t size) {
-  if (!dib || size < 40 || Read32(dib) < 40) return {};
-  int32_t width = static_cast<int32_t>(Read32(dib + 4));
-  int32_t height = static_cast<int32_t>(Read32(dib + 8));
-  uint16_t bits = Read16(dib + 14);
-  uint32_t compression = Read32(dib + 16);
-  uint32_t colours = Read32(dib + 32);
-  if (width <= 0 || height == 0 || width > 30000 || std::abs(height) > 30000) return {};
-  if (compression != 0 && compression != 3) return {};
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return {};
-  if (colours == 0 && bits <= 8) colours = 1u << bits;
-  size_t header = Read32(dib) + (compression == 3 ? 12 : 0);
-  size_t table = header + 4ull * (bits <= 8 ? colours : 0);
-  size_t stride = ((static_cast<size_t>(bits) * width + 31) / 32) * 4;
-  int rows = std::abs(height);
-  if (table + stride * rows > size) return {};
+  std::optional<DibLayout> layout = ReadDibLayout(dib, size);
+  if (!layout) return {};
+  const auto [width, height, bits, colours, header, table, stride, rows] = *layout;
   QImage image(width, rows, QImage::Format_RGB32);
   for (int row = 0; row < rows; ++row) {
     const uint8_t* src = dib + table + stride * (height > 0 ? rows - 1 - row : row);
