@@ -43,8 +43,7 @@ struct Drift {
 double Rate(const std::string& business, WDBTable& rates, const std::string& target,
             const std::string& source, Date on, int column, std::optional<Drift> drift) {
   if (source.compare(0, target.size(), target) == 0) return 1;
-  AreaSelection selection(rates.Area);
-  xbase::Cursor& cursor = SelectedCursor();
+  xbase::Cursor& cursor = CursorOf(rates.Area);
   cursor.SetOrder("T_CAMB2");
   auto value = [&] {
     const char* field = ColumnField(column);
@@ -84,8 +83,7 @@ double CAMBIO_SPEC(const std::string& business, WDBTable& rates, const std::stri
 Date RateDateInForce(const std::string& business, WDBTable& rates, const std::string& target,
                      const std::string& source, Date date) {
   if (RightTrimmed(source) == RightTrimmed(target)) return date;
-  AreaSelection selection(rates.Area);
-  xbase::Cursor& cursor = SelectedCursor();
+  xbase::Cursor& cursor = CursorOf(rates.Area);
   cursor.SetOrder("T_CAMB2");
   if (SeekPair(cursor, business, source, target, date) ||
       SeekPair(cursor, business, target, source, date)) {

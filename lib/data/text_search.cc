@@ -48,15 +48,15 @@ struct WordKey {
   }
 };
 
-// Stands the index cursor on a record it may write: a free record, locked and checked to be still
-// free once the lock is held (another station may have taken it meanwhile), or a new one.
-void TakeFreeRecord(xbase::Cursor& index) {
+// A record of the index that may be written: a free record, locked and checked to be still free
+// once the lock is held (another station may have taken it meanwhile), or a new one.
+RecordEdit TakeFreeRecord(WDBTable& table, xbase::Cursor& index) {
   while (index.Seek(xbase::Value::Character(kFreeIndexRecord))) {
-    LOCK_FOR_MODIFY();
-    if (Text(index, "NEGOCIO") == kFreeIndexRecord && !index.Deleted()) return;
-    UNLOCK_FOR_MODIFY();
+    RecordEdit edit = RecordEdit::CurrentRecord(table);
+    if (Text(index, "NEGOCIO") == kFreeIndexRecord && !index.Deleted()) return edit;
+    edit.Commit();
   }
-  ADD_NEW_REC();
+  return RecordEdit::NewRecord(table);
 }
 
 // The index keys of the words of `text` for one document, with the word index in key order.
@@ -105,33 +105,31 @@ void TXT_SRCH::SET_NEGOCIO(std::any owner, const std::string& business) {
 
 void TXT_SRCH::ADD_TEXTO(const std::string& document, int id, const std::string& text,
                          const std::string& table) {
-  AreaSelection selection(Table->Area);
-  xbase::Cursor& index = SelectedCursor();
+  xbase::Cursor& index = CursorOf(Table->Area);
   for (const WordKey& key : KeysOf(index, Negocio, document, text, table)) {
     if (index.SeekBytes(key.Bytes())) continue;
-    TakeFreeRecord(index);
+    RecordEdit edit = TakeFreeRecord(*Table, index);
     index.Put("NEGOCIO", xbase::Value::Character(key.business));
     index.Put("DOCUMENTO", xbase::Value::Character(key.document));
     index.Put("ID", xbase::Value::Numeric(id));
     index.Put("T_ITEM", xbase::Value::Character(key.item));
     index.Put("TABLA", xbase::Value::Character(key.table));
-    UNLOCK_NEW_REC();
+    edit.Commit();
   }
 }
 
 void TXT_SRCH::DEL_TEXTO(const std::string& document, int /*id*/, const std::string& text,
                          const std::string& table) {
-  AreaSelection selection(Table->Area);
-  xbase::Cursor& index = SelectedCursor();
+  xbase::Cursor& index = CursorOf(Table->Area);
   for (const WordKey& key : KeysOf(index, Negocio, document, text, table)) {
     index.SeekBytes(key.Bytes());
     while (!index.Eof() && key.Matches(index)) {
       index.Skip(1);
       const uint32_t next = index.Eof() ? 0 : index.RecNo();
       index.Skip(-1);
-      LOCK_FOR_MODIFY();
+      RecordEdit edit = RecordEdit::CurrentRecord(*Table);
       index.Put("NEGOCIO", xbase::Value::Character(kFreeIndexRecord));
-      UNLOCK_FOR_MODIFY();
+      edit.Commit();
       if (next == 0) break;
       index.GoTo(next);
     }
@@ -189,8 +187,7 @@ void TextSearchHook(int area, TextSearchMode mode) {
   // The index table itself never feeds the index: its own writes would call the hook again.
   if (slot.flag != 1 || (index->Table && area == index->Table->Area)) return;
 
-  AreaSelection selection(area);
-  xbase::Cursor& record = SelectedCursor();
+  xbase::Cursor& record = CursorOf(area);
   std::vector<std::string> texts;
   std::string business, document;
   const std::string document_field = Fit(slot.document_field, kNameWidth);
