@@ -103,14 +103,14 @@ bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
   const bool saved = users->Seek(UserKey(*globals.XU_COMP, *globals.XUSER_NUMBER));
   if (saved) {
     const data::Date today = data::XDATE();
-    data::LOCK_FOR_MODIFY();
+    data::RecordEdit edit = data::RecordEdit::CurrentRecord(*users);
     // Stored plain (ADASIPA false): the next sign-in scrambles it, as for any plain password.
     users->FieldPut("PASSWORD", xbase::Value::Character(Padded(password, kPasswordWidth)));
     users->FieldPut("ADASIPA", xbase::Value::Numeric(0));
     if (users->FieldPos("F_CLAVE") > 0) {
       users->FieldPut("F_CLAVE", xbase::Value::Date(today.julian()));
     }
-    data::UNLOCK_FOR_MODIFY();
+    edit.Commit();
     globals.XFECHA_CLAVE = today.julian();
   }
   data::KILLTABLA(users);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "lib/data/text_fields.h"
 #include "frame/toolbar/record_access.h"
 #include "lib/data/currency.h"
+#include "lib/data/text_fields.h"
+#include "lib/data/work_areas.h"
 #include "lib/ui/run_loop.h"
 
 namespace frame {
