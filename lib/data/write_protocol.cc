@@ -29,9 +29,13 @@ std::string LockAlertText(int area) {
 
 std::string TableOf(int area) { return WorkAreaOf(area).cursor->table().name(); }
 
+// The functions below take the area by reference and read it on every try: a handle closed by
+// work that an alert ran meanwhile reads 0 and fails, instead of writing to whatever table has
+// taken its area number since.
+
 // Runs `step` on the cursor of `area`; engine failures become DataError.
 template <typename Step>
-bool OnEngine(int area, const char* operation, Step&& step) {
+bool OnEngine(const int& area, const char* operation, Step&& step) {
   WorkArea& work_area = WorkAreaOf(area);
   try {
     return step(*work_area.cursor);
@@ -42,7 +46,7 @@ bool OnEngine(int area, const char* operation, Step&& step) {
 
 // OnEngine, with its errors offered to the error handler, which may have the step run again.
 template <typename Step>
-bool OnArea(int area, const char* operation, Step&& step) {
+bool OnArea(const int& area, const char* operation, Step&& step) {
   return RunOfferingRetry([&] { return OnEngine(area, operation, step); });
 }
 
@@ -51,7 +55,7 @@ bool Unlock(xbase::Cursor& c) {
   return true;
 }
 
-void AddNewRecordIn(int area) {
+void AddNewRecordIn(const int& area) {
   RetryUntilDone(
       [&] {
         return OnArea(area, "ADD_NEW_REC", [](xbase::Cursor& c) {
@@ -63,7 +67,7 @@ void AddNewRecordIn(int area) {
       [&] { return LockAlertText(area); }, AlertTiming::kAfterWait, TableOf(area));
 }
 
-void LockForModifyIn(int area) {
+void LockForModifyIn(const int& area) {
   const uint32_t recno = WorkAreaOf(area).cursor->RecNo();
   TextSearchHook(area, TextSearchMode::kBeforeChange);
   RetryUntilDone(
@@ -78,14 +82,14 @@ void LockForModifyIn(int area) {
 
 // The engine reports a failed write as an error, never as a refusal to be retried, so a release
 // is one step.
-void ReleaseIn(int area, const char* operation) {
+void ReleaseIn(const int& area, const char* operation) {
   TextSearchHook(area, TextSearchMode::kAfterChange);
   OnArea(area, operation, Unlock);
 }
 
 // The release of an edit given up after an error: nothing is offered to the error handler (the
 // first error is the one worth handling) and a failure only leaves the lock until the table closes.
-void ReleaseAfterError(int area) noexcept {
+void ReleaseAfterError(const int& area) noexcept {
   try {
     TextSearchHook(area, TextSearchMode::kAfterChange);
     OnEngine(area, kUnlockForModify, Unlock);
@@ -139,11 +143,11 @@ void ADD_NEW_REC() { OnSelectedArea(AddNewRecordIn); }
 void LOCK_FOR_MODIFY() { OnSelectedArea(LockForModifyIn); }
 
 void UNLOCK_FOR_MODIFY() {
-  OnSelectedArea([](int area) { ReleaseIn(area, kUnlockForModify); });
+  OnSelectedArea([](const int& area) { ReleaseIn(area, kUnlockForModify); });
 }
 
 void UNLOCK_NEW_REC() {
-  OnSelectedArea([](int area) { ReleaseIn(area, kUnlockNewRec); });
+  OnSelectedArea([](const int& area) { ReleaseIn(area, kUnlockNewRec); });
 }
 
 }  // namespace data

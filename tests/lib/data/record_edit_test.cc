@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "lib/data/data_error.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
 #include "platform/clock/clock.h"
@@ -97,6 +98,25 @@ TEST_F(RecordEditTest, TheWaitKeepsToItsTableWhateverTheAlertSelects) {
     EXPECT_EQ(xbase::Cursor(TablePath("ENC_FOL")).Get("GRUPO").str,
               form == Form::kHandle ? "0003" : "0004");
   }
+}
+
+TEST_F(RecordEditTest, AWaitForAHandleClosedMeanwhileFailsInsteadOfLockingItsSuccessor) {
+  Add("LOG_XML", {{"HORA", Text("10:00:00")}});
+  ASSERT_TRUE(folios_->Seek(Folio("F1")));
+  const int area = folios_->Area;
+  xbase::Cursor holder(TablePath("ENC_FOL"));
+  ASSERT_TRUE(holder.RLock());
+  zvclock::FakeClock clock;
+  TableHandle successor;
+  data::SetAlertFunction([&](const std::string&, const std::string&) {
+    if (successor) return;
+    data::KILLTABLA(folios_);
+    successor = USE({}, "LOG_XML");  // takes the area just freed
+  });
+  EXPECT_THROW(RecordEdit::CurrentRecord(*folios_), data::DataError);
+  ASSERT_TRUE(successor);
+  EXPECT_EQ(successor->Area, area);
+  EXPECT_TRUE(xbase::Cursor(TablePath("LOG_XML")).RLock());
 }
 
 }  // namespace
