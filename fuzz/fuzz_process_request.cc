@@ -6,13 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "exchange/connection_side.h"
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
-#include "lib/data/alert.h"
+#include "lib/data/escalation.h"
 #include "lib/data/schema/layout.h"
 #include "lib/settings/settings.h"
 #include "platform/clock/clock.h"
@@ -30,6 +31,12 @@ class SilentSide : public ConnectionSide {
   void CloseConnection(int) override {}
 };
 
+// A request never alerts (its waits log instead): an alert would hold the server.
+class AbortingPerson : public data::Person {
+ public:
+  void Alert(const std::string&, const std::string&) override { std::abort(); }
+};
+
 // The log grows by two records per input; it is started afresh now and then.
 constexpr int kRunsPerLog = 2000;
 
@@ -42,7 +49,7 @@ class Exchange {
     std::filesystem::create_directories(folder_ / "BASES");
     settings::Current().DEF_RDD = "DBFCDX";
     settings::Current().PATH = folder_.string() + "/";
-    data::SetAlertFunction([](const std::string&, const std::string&) { std::abort(); });
+    data::SetPerson(&person_);
     xbtool::CreateDemoDatabase((folder_ / "BASES").string(), xbase::JulianDay(2024, 3, 6));
     tables_.Open();
   }
@@ -63,6 +70,7 @@ class Exchange {
   }
 
   zvclock::FakeClock clock_;
+  AbortingPerson person_;
   std::filesystem::path folder_;
   ExchangeTables tables_;
   SilentSide side_;

@@ -11,13 +11,13 @@
 #include "exchange/connection_side.h"
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
-#include "lib/data/alert.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/clock/clock.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
 #include "tests/exchange/request_text.h"
+#include "tests/lib/data/scripted_person.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xbtool/demo_writer.h"
 
@@ -70,14 +70,12 @@ class ExchangeFixture : public ::testing::Test {
     settings::Current().PATH = dir_.path().string() + "/";
     std::filesystem::create_directories(dir_.File("BASES"));
     xbtool::CreateDemoDatabase(dir_.File("BASES"), xbase::JulianDay(2024, 3, 6));
-    data::SetAlertFunction([this](const std::string& text, const std::string& caption) {
-      alerts_.push_back(caption + "|" + text);
-    });
+    data::SetPerson(&person_);
     tables_.Open();
   }
   void TearDown() override {
     tables_.Close();
-    data::SetAlertFunction(nullptr);
+    data::SetPerson(nullptr);
     data::SelectArea(0);
     EXPECT_TRUE(alerts_.empty()) << alerts_.front();
   }
@@ -101,6 +99,7 @@ class ExchangeFixture : public ::testing::Test {
   zvclock::FakeClock clock_{0, {2024, 3, 6, 10, 30, 15}};
   TempDir dir_;
   std::vector<std::string> alerts_;
+  testing_support::ScriptedPerson person_{alerts_};
   ExchangeTables tables_;
   RecordingSide side_;
   ExchangeContext context_{side_, tables_};

@@ -66,6 +66,11 @@ TEST_F(RecordEditTest, AnEditAbandonedByAnErrorReleasesItsLockAndWritesWhatWasAs
 // on for the table it was given, names that table, and the selected-area form selects its own
 // area again before it returns.
 TEST_F(RecordEditTest, TheWaitKeepsToItsTableWhateverTheAlertSelects) {
+  testing_support::ScriptedPerson person([&](const std::string& text, const std::string& caption) {
+    alerts_.push_back(caption + "|" + text);
+    data::SelectArea(log_->Area);  // other work of the program, run by the alert box
+  });
+  data::SetPerson(&person);
   enum class Form { kHandle, kSelectedArea };
   for (Form form : {Form::kHandle, Form::kSelectedArea}) {
     alerts_.clear();
@@ -75,10 +80,6 @@ TEST_F(RecordEditTest, TheWaitKeepsToItsTableWhateverTheAlertSelects) {
     zvclock::FakeClock clock;
     clock.SetOnAdvance([&](uint32_t tick) {
       if (tick >= 5300 && holder) holder->Unlock();
-    });
-    data::SetAlertFunction([&](const std::string& text, const std::string& caption) {
-      alerts_.push_back(caption + "|" + text);
-      data::SelectArea(log_->Area);  // other work of the program, run by the alert box
     });
     if (form == Form::kHandle) {
       RecordEdit edit = RecordEdit::CurrentRecord(*folios_);
@@ -108,11 +109,12 @@ TEST_F(RecordEditTest, AWaitForAHandleClosedMeanwhileFailsInsteadOfLockingItsSuc
   ASSERT_TRUE(holder.RLock());
   zvclock::FakeClock clock;
   TableHandle successor;
-  data::SetAlertFunction([&](const std::string&, const std::string&) {
+  testing_support::ScriptedPerson person([&](const std::string&, const std::string&) {
     if (successor) return;
     data::KILLTABLA(folios_);
     successor = USE({}, "LOG_XML");  // takes the area just freed
   });
+  data::SetPerson(&person);
   EXPECT_THROW(RecordEdit::CurrentRecord(*folios_), data::DataError);
   ASSERT_TRUE(successor);
   EXPECT_EQ(successor->Area, area);
