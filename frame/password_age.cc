@@ -25,15 +25,10 @@ constexpr size_t kBusinessWidth = 15;
 constexpr size_t kPasswordWidth = 10;
 constexpr char kCaption[] = "Cambio de Clave de Acceso";
 
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 std::string UserKey(const std::string& business, int user_number) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d", user_number);
-  return Padded(business, kBusinessWidth) + number;
+  return PadCut(business, kBusinessWidth) + number;
 }
 
 int DaysOf(data::WDBTable& table) { return static_cast<int>(table.FieldGet("DIAS_CLAVE").num); }
@@ -62,7 +57,7 @@ void PRINCIPAL::CheckPasswordAge() {
         businesses->FieldPos("DIAS_CLAVE") > 0 && users->FieldPos("DIAS_CLAVE") > 0;
     if (both_have_days) {
       int business_days =
-          businesses->Seek(Padded(business, kBusinessWidth)) ? DaysOf(*businesses) : 0;
+          businesses->Seek(PadCut(business, kBusinessWidth)) ? DaysOf(*businesses) : 0;
       int user_days = users->Seek(UserKey(business, *globals.XUSER_NUMBER)) ? DaysOf(*users) : 0;
       limit = PasswordDayLimit(business_days, user_days);
     }
@@ -105,7 +100,7 @@ bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
     const data::Date today = data::XDATE();
     data::RecordEdit edit = data::RecordEdit::CurrentRecord(*users);
     // Stored plain (ADASIPA false): the next sign-in scrambles it, as for any plain password.
-    users->FieldPut("PASSWORD", xbase::Value::Character(Padded(password, kPasswordWidth)));
+    users->FieldPut("PASSWORD", xbase::Value::Character(PadCut(password, kPasswordWidth)));
     users->FieldPut("ADASIPA", xbase::Value::Numeric(0));
     if (users->FieldPos("F_CLAVE") > 0) {
       users->FieldPut("F_CLAVE", xbase::Value::Date(today.julian()));

@@ -1,5 +1,6 @@
 #include "lib/data/currency.h"
 
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/xbase/number_format.h"
 
@@ -7,16 +8,6 @@ namespace data {
 namespace {
 
 constexpr int64_t kRateHorizonDay = 2484418;  // 1 January 2090, the far end of T_CAMB2's keys
-
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-std::string RightTrimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 const char* ColumnField(int column) {
   static const char* const kColumns[] = {"CAMBIO", "CAMBIO2", "CAMBIO3", "CAMBIO4", "CAMBIO5"};
@@ -27,12 +18,12 @@ const char* ColumnField(int column) {
 // has none.
 bool SeekPair(xbase::Cursor& cursor, const std::string& business, const std::string& from,
               const std::string& to, Date on) {
-  std::string key = Fit(business, 15) + Fit(from, 2) + Fit(to, 2) +
+  std::string key = PadCut(business, 15) + PadCut(from, 2) + PadCut(to, 2) +
                     xbase::FormatNumber(static_cast<double>(kRateHorizonDay - on.julian()), 14, 0);
   cursor.Seek(xbase::Value::Character(key), true);
-  return !cursor.Eof() && RightTrimmed(cursor.Get("NEGOCIO").str) == RightTrimmed(business) &&
-         RightTrimmed(cursor.Get("MONEDA1").str) == RightTrimmed(from) &&
-         RightTrimmed(cursor.Get("MONEDA2").str) == RightTrimmed(to);
+  return !cursor.Eof() && TrimRight(cursor.Get("NEGOCIO").str) == TrimRight(business) &&
+         TrimRight(cursor.Get("MONEDA1").str) == TrimRight(from) &&
+         TrimRight(cursor.Get("MONEDA2").str) == TrimRight(to);
 }
 
 struct Drift {
@@ -82,7 +73,7 @@ double CAMBIO_SPEC(const std::string& business, WDBTable& rates, const std::stri
 
 Date RateDateInForce(const std::string& business, WDBTable& rates, const std::string& target,
                      const std::string& source, Date date) {
-  if (RightTrimmed(source) == RightTrimmed(target)) return date;
+  if (TrimRight(source) == TrimRight(target)) return date;
   xbase::Cursor& cursor = CursorOf(rates.Area);
   cursor.SetOrder("T_CAMB2");
   if (SeekPair(cursor, business, source, target, date) ||
@@ -94,7 +85,7 @@ Date RateDateInForce(const std::string& business, WDBTable& rates, const std::st
 
 std::string GET_MON_FOLIO(const std::any& /*owner*/, WDBTable& folio, WDBTable& property) {
   std::string own = folio.FieldGet("MONEDA").str;
-  if (property.FieldGet("MON_FOL").num == 1 && !RightTrimmed(own).empty()) return own;
+  if (property.FieldGet("MON_FOL").num == 1 && !TrimRight(own).empty()) return own;
   return property.FieldGet("MONEDA_CON").str;
 }
 

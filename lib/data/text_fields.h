@@ -17,3 +17,8 @@ inline std::string TrimBlanks(std::string_view text) {
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
+
+// `text` without trailing blanks: how fields compare when the widths differ.
+inline std::string TrimRight(std::string_view text) {
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));  // npos + 1 == 0
+}

@@ -18,16 +18,6 @@ constexpr size_t kTableWidth = 10;
 constexpr size_t kDocumentWidth = 15;
 constexpr size_t kBusinessWidth = 15;
 
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-std::string RightTrimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 std::unique_ptr<TXT_SRCH>& IndexObject() {
   static std::unique_ptr<TXT_SRCH> index;
   return index;
@@ -41,10 +31,10 @@ struct WordKey {
   std::string business, table, document, item;
   std::string Bytes() const { return business + table + document + item; }
   bool Matches(xbase::Cursor& c) const {
-    return RightTrimmed(Text(c, "NEGOCIO")) == RightTrimmed(business) &&
-           RightTrimmed(Text(c, "TABLA")) == RightTrimmed(table) &&
-           RightTrimmed(Text(c, "DOCUMENTO")) == RightTrimmed(document) &&
-           RightTrimmed(Text(c, "T_ITEM")) == RightTrimmed(item);
+    return TrimRight(Text(c, "NEGOCIO")) == TrimRight(business) &&
+           TrimRight(Text(c, "TABLA")) == TrimRight(table) &&
+           TrimRight(Text(c, "DOCUMENTO")) == TrimRight(document) &&
+           TrimRight(Text(c, "T_ITEM")) == TrimRight(item);
   }
 };
 
@@ -67,8 +57,8 @@ std::vector<WordKey> KeysOf(xbase::Cursor& index, const std::string& business,
   const int item_width = index.fields()[index.FieldIndex("T_ITEM")].length;
   std::vector<WordKey> keys;
   for (const std::string& word : SplitWords(text)) {
-    keys.push_back({Fit(business, kBusinessWidth), Fit(table, kTableWidth),
-                    Fit(document, kDocumentWidth), Fit(word, item_width)});
+    keys.push_back({PadCut(business, kBusinessWidth), PadCut(table, kTableWidth),
+                    PadCut(document, kDocumentWidth), PadCut(word, item_width)});
   }
   return keys;
 }
@@ -167,9 +157,9 @@ void RegisterTextSearch(WTable& handle) {
   auto& slots = settings::Current().XTXT_SRCH_VECTOR;
   if (handle.Area <= 0 || handle.Area >= static_cast<int>(slots.size())) return;
   settings::TextSearchSlot slot{0, "", handle.Name, ""};
-  const std::string name = Fit(handle.Name, kNameWidth);
+  const std::string name = PadCut(handle.Name, kNameWidth);
   for (const settings::TextSearchFile& file : settings::Current().XTXT_SRCH_FILES) {
-    if (Fit(file.table, kNameWidth) == name) {
+    if (PadCut(file.table, kNameWidth) == name) {
       slot.flag = 1;
       slot.document_field = file.document_field;
       break;
@@ -190,7 +180,7 @@ void TextSearchHook(int area, TextSearchMode mode) {
   xbase::Cursor& record = CursorOf(area);
   std::vector<std::string> texts;
   std::string business, document;
-  const std::string document_field = Fit(slot.document_field, kNameWidth);
+  const std::string document_field = PadCut(slot.document_field, kNameWidth);
   for (int i = 0; i < record.FieldCount(); ++i) {
     const std::string& name = record.fields()[i].name;
     xbase::Value value = record.Get(i);
@@ -199,7 +189,7 @@ void TextSearchHook(int area, TextSearchMode mode) {
       continue;
     }
     if (name == "NEGOCIO") business = value.str;
-    if (Fit(name, kNameWidth) == document_field) document = value.str;
+    if (PadCut(name, kNameWidth) == document_field) document = value.str;
     texts.push_back(std::move(value.str));
   }
   index->SET_NEGOCIO(index->oParent, business);
