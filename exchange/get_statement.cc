@@ -5,6 +5,7 @@
 #include "exchange/reply_body.h"
 #include "exchange/request_arguments.h"
 #include "exchange/send_data.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
@@ -17,7 +18,7 @@ std::string StatementReply(ExchangeTables& tables, const TXmlDocument& request) 
   const TXmlNode& actions = *request.FindFirst("ACTIONS");
   const ArgumentText room = FindArgumentText(actions, "Room");
   if (!room.ok()) return CREATE_XML(room.error);
-  const std::string room_code = PadCut(room.text, kRoomWidth);
+  const std::string room_code = PadCut(room.text, schema::kRoomWidth);
 
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");

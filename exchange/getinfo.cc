@@ -8,6 +8,7 @@
 #include "exchange/request_arguments.h"
 #include "exchange/send_data.h"
 #include "lib/data/date_time.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
@@ -77,7 +78,8 @@ std::string GetInfoReply(ExchangeTables& tables, const TXmlDocument& request) {
   // Only the first in-house stay of the room counts, even when its names differ.
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
-  if (!tables.DET_RES2->Seek(InHouseStayKey(tables.Negocio, PadCut(room.text, kRoomWidth)))) {
+  if (!tables.DET_RES2->Seek(
+          InHouseStayKey(tables.Negocio, PadCut(room.text, schema::kRoomWidth)))) {
     return CREATE_XML("Not registered");
   }
   if (ComparableName(tables.DET_RES2->FieldGet("NOMBRE").str) != ComparableName(first_name.text) ||

@@ -2,11 +2,13 @@
 
 #include "exchange/request_arguments.h"
 #include "exchange/xml/xml_iterator.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 
 namespace {
-// Only the first 10 characters of the user name and of the password count.
-constexpr size_t kCredentialWidth = 10;
+// Only the first characters of the user name and of the password count, as many as a user name
+// has.
+constexpr int kCredentialWidth = schema::kInterfaceUserWidth;
 }  // namespace
 
 std::optional<std::string> LoginError(ExchangeTables& tables, const TXmlNode& login) {

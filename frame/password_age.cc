@@ -7,6 +7,7 @@
 
 #include "frame/principal.h"
 #include "lib/data/date_time.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
@@ -21,14 +22,12 @@ namespace {
 
 constexpr int kNewPasswordControl = 101;
 constexpr int kConfirmPasswordControl = 102;
-constexpr size_t kBusinessWidth = 15;
-constexpr size_t kPasswordWidth = 10;
 constexpr char kCaption[] = "Cambio de Clave de Acceso";
 
 std::string UserKey(const std::string& business, int user_number) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d", user_number);
-  return PadCut(business, kBusinessWidth) + number;
+  return PadCut(business, schema::kBusinessWidth) + number;
 }
 
 int DaysOf(data::WDBTable& table) { return static_cast<int>(table.FieldGet("DIAS_CLAVE").num); }
@@ -57,7 +56,7 @@ void PRINCIPAL::CheckPasswordAge() {
         businesses->FieldPos("DIAS_CLAVE") > 0 && users->FieldPos("DIAS_CLAVE") > 0;
     if (both_have_days) {
       int business_days =
-          businesses->Seek(PadCut(business, kBusinessWidth)) ? DaysOf(*businesses) : 0;
+          businesses->Seek(PadCut(business, schema::kBusinessWidth)) ? DaysOf(*businesses) : 0;
       int user_days = users->Seek(UserKey(business, *globals.XUSER_NUMBER)) ? DaysOf(*users) : 0;
       limit = PasswordDayLimit(business_days, user_days);
     }
@@ -87,7 +86,8 @@ bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
       TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kNewPasswordControl)));
   const std::string confirmation =
       TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kConfirmPasswordControl)));
-  if (password.empty() || password.size() > kPasswordWidth || password != confirmation) {
+  if (password.empty() || password.size() > schema::kUserPasswordWidth ||
+      password != confirmation) {
     ui::MESSAGE_BOX(
         "Las claves no coinciden o est\xE1n vac\xED"
         "as",
@@ -100,7 +100,8 @@ bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
     const data::Date today = data::XDATE();
     data::RecordEdit edit = data::RecordEdit::CurrentRecord(*users);
     // Stored plain (ADASIPA false): the next sign-in scrambles it, as for any plain password.
-    users->FieldPut("PASSWORD", xbase::Value::Character(PadCut(password, kPasswordWidth)));
+    users->FieldPut("PASSWORD",
+                    xbase::Value::Character(PadCut(password, schema::kUserPasswordWidth)));
     users->FieldPut("ADASIPA", xbase::Value::Numeric(0));
     if (users->FieldPos("F_CLAVE") > 0) {
       users->FieldPut("F_CLAVE", xbase::Value::Date(today.julian()));

@@ -6,6 +6,7 @@
 #include "frame/toolbar/record_access.h"
 #include "frame/toolbar/teclado.h"
 #include "frame/toolbar/user_rights.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
@@ -27,7 +28,6 @@ constexpr uint32_t kCheckPrices = 1913;
 constexpr uint32_t kClearHelpTopic = 2023;
 constexpr uint32_t kAppendHelpTopic = 2022;
 constexpr uint32_t kClearWs = 1912;
-constexpr size_t kBusinessWidth = 15;
 
 // The messages the toolbar's own procedure sees. It acts on 2220, the timer, 1913, the help topic
 // and 1912; keys, painting, 2011 and the socket notifications of other modules' toolbars only
@@ -133,7 +133,7 @@ void MTOOLBAR::LOAD_TRADUCT(const std::string& business) {
   terms.clear();
   try {
     data::AreaSelection keep(data::SelectedArea());
-    const std::string negocio = PadCut(business, kBusinessWidth);
+    const std::string negocio = PadCut(business, schema::kBusinessWidth);
     data::TableHandle table = data::USE({}, "TRADUCT", "TRADUCT");
     for (table->Seek(negocio); !table->Eof() && table->FieldGet("NEGOCIO").str == negocio;
          table->Skip()) {
@@ -197,7 +197,8 @@ void MTOOLBAR::BusinessChangeFinished() {
     CHECK_CAMBIO(Cur_Neg);
     data::AreaSelection keep(data::SelectedArea());
     data::TableHandle table = data::USE({}, "NEGOCIOS", "NEGOCIOS");
-    if (HasField(*table, "MANEJO_TC") && table->Seek(PadCut(*globals.XU_COMP, kBusinessWidth))) {
+    if (HasField(*table, "MANEJO_TC") &&
+        table->Seek(PadCut(*globals.XU_COMP, schema::kBusinessWidth))) {
       globals.XMANEJO_TC = NumberField(*table, "MANEJO_TC");
     }
     data::KILLTABLA(table);

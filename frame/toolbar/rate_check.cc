@@ -4,14 +4,13 @@
 
 #include "frame/toolbar/record_access.h"
 #include "lib/data/currency.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/ui/run_loop.h"
 
 namespace frame {
 namespace {
-
-constexpr size_t kBusinessWidth = 15;
 
 int DaysInMonth(int year, int month) {
   return data::Date::FromCivil(month == 12 ? year + 1 : year, month % 12 + 1, 1) -
@@ -35,7 +34,7 @@ data::Date OBT_DIA_F(data::WDBTable& business) {
 
 void CHECK_CAMBIO(const std::string& business) {
   data::AreaSelection keep(data::SelectedArea());
-  const std::string negocio = PadCut(business, kBusinessWidth);
+  const std::string negocio = PadCut(business, schema::kBusinessWidth);
   data::TableHandle rates = data::USE({}, "T_CAMBIO", "T_CAMB3");
   data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
   data::TableHandle currencies = data::USE({}, "MONEDAS", "MONEDAS");

@@ -1,5 +1,6 @@
 #include "lib/data/currency.h"
 
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/xbase/number_format.h"
@@ -18,7 +19,8 @@ const char* ColumnField(int column) {
 // has none.
 bool SeekPair(xbase::Cursor& cursor, const std::string& business, const std::string& from,
               const std::string& to, Date on) {
-  std::string key = PadCut(business, 15) + PadCut(from, 2) + PadCut(to, 2) +
+  std::string key = PadCut(business, schema::kBusinessWidth) +
+                    PadCut(from, schema::kCurrencyWidth) + PadCut(to, schema::kCurrencyWidth) +
                     xbase::FormatNumber(static_cast<double>(kRateHorizonDay - on.julian()), 14, 0);
   cursor.Seek(xbase::Value::Character(key), true);
   return !cursor.Eof() && TrimRight(cursor.Get("NEGOCIO").str) == TrimRight(business) &&

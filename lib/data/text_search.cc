@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
@@ -13,10 +14,8 @@
 namespace data {
 namespace {
 
-constexpr size_t kNameWidth = 15;  // table names and document keys are compared on 15
-constexpr size_t kTableWidth = 10;
-constexpr size_t kDocumentWidth = 15;
-constexpr size_t kBusinessWidth = 15;
+// Table names, and the names of document fields, are compared on the width F_TXT_S gives a table.
+constexpr int kNameWidth = schema::kIndexedTableNameWidth;
 
 std::unique_ptr<TXT_SRCH>& IndexObject() {
   static std::unique_ptr<TXT_SRCH> index;
@@ -57,8 +56,9 @@ std::vector<WordKey> KeysOf(xbase::Cursor& index, const std::string& business,
   const int item_width = index.fields()[index.FieldIndex("T_ITEM")].length;
   std::vector<WordKey> keys;
   for (const std::string& word : SplitWords(text)) {
-    keys.push_back({PadCut(business, kBusinessWidth), PadCut(table, kTableWidth),
-                    PadCut(document, kDocumentWidth), PadCut(word, item_width)});
+    keys.push_back({PadCut(business, schema::kBusinessWidth),
+                    PadCut(table, schema::kIndexTableWidth),
+                    PadCut(document, schema::kIndexDocumentWidth), PadCut(word, item_width)});
   }
   return keys;
 }
