@@ -65,8 +65,8 @@ std::shared_ptr<CHANGE_NEGOCIO> CHANGE_NEGOCIO::New(MTOOLBAR* toolbar,
   dialog->hWnd = made;
   win::Rect outer = win::GetWindowRect(made);
   int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  win::MoveWindow(made, (win::GetSystemMetrics(0) - width) / 2,
-                  (win::GetSystemMetrics(1) - height) / 2, width, height, true);
+  win::MoveWindow(made, (win::GetSystemMetrics(win::SM_CXSCREEN) - width) / 2,
+                  (win::GetSystemMetrics(win::SM_CYSCREEN) - height) / 2, width, height, true);
   if (toolbar) win::EnableWindow(toolbar->hwnd, false);
   win::ShowWindow(made, win::SW_SHOW);
   win::BringWindowToTop(made);
