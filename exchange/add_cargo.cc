@@ -92,7 +92,7 @@ bool FindNumberedFolio(CargoTables& tables, const std::string& business,
                        const std::string& reservation, const std::string& room,
                        const std::string& folio) {
   return FindFolio(tables, business, reservation, room, folio) &&
-         !TrimBlanks(tables.ENC_FOL->FieldGet("NUMERO").str).empty();
+         !data::TrimBlanks(tables.ENC_FOL->FieldGet("NUMERO").str).empty();
 }
 
 // The group after `group`: its number plus one in four digits; an empty group gives "0001".
@@ -211,7 +211,7 @@ class FolioPosting {
   // The charge line, then one line per tax with an amount, numbered from `consecutive` on: the
   // charge and its item details share the first number, each tax line takes the next.
   std::vector<Line> LinesFrom(std::string consecutive) const {
-    const std::string comment = TrimBlanks(input_.document) + stamp_;
+    const std::string comment = data::TrimBlanks(input_.document) + stamp_;
     std::vector<Line> lines{{input_.transaction, comment, consecutive, input_.amount, false}};
     for (const CargoTax& tax : input_.taxes) {
       if (tax.amount == 0) continue;

@@ -14,7 +14,7 @@ void ExchangeTables::Open() {
   ENC_RACK = data::USE({}, "ENC_RACK", "ENC_RACK");
   const std::string business = DEFMAIL->FieldGet("NEGOCIO_H").str;
   NEGOCIOS->Seek(business);
-  Negocio = PadCut(business, schema::kBusinessWidth);
+  Negocio = data::PadCut(business, schema::kBusinessWidth);
 }
 
 void ExchangeTables::Close() {

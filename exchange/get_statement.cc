@@ -18,12 +18,12 @@ std::string StatementReply(ExchangeTables& tables, const TXmlDocument& request) 
   const TXmlNode& actions = *request.FindFirst("ACTIONS");
   const ArgumentText room = FindArgumentText(actions, "Room");
   if (!room.ok()) return CREATE_XML(room.error);
-  const std::string room_code = PadCut(room.text, schema::kRoomWidth);
+  const std::string room_code = data::PadCut(room.text, schema::kRoomWidth);
 
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(InHouseStayKey(tables.Negocio, room_code))) {
-    return CREATE_XML("ROOM " + TrimBlanks(room_code) + " not registered");
+    return CREATE_XML("ROOM " + data::TrimBlanks(room_code) + " not registered");
   }
   return IMP_CTA(tables.Negocio, room_code, tables.F_DIZU->FieldGet("MONEDA").str);
 }

@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kNameWidth = 20;
 
 std::string ComparableName(std::string_view name) {
-  return xbase::UpperCase(PadCut(name, kNameWidth));
+  return xbase::UpperCase(data::PadCut(name, kNameWidth));
 }
 
 // A count in a four-character field: its digits, or "****" when it does not fit.
@@ -39,7 +39,7 @@ std::string IsoDate(const xbase::Value& value) {
 }
 
 std::string FieldText(const data::TableHandle& table, std::string_view field) {
-  return TrimBlanks(table->FieldGet(field).str);
+  return data::TrimBlanks(table->FieldGet(field).str);
 }
 
 std::string StayReply(ExchangeTables& tables) {
@@ -79,7 +79,7 @@ std::string GetInfoReply(ExchangeTables& tables, const TXmlDocument& request) {
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(
-          InHouseStayKey(tables.Negocio, PadCut(room.text, schema::kRoomWidth)))) {
+          InHouseStayKey(tables.Negocio, data::PadCut(room.text, schema::kRoomWidth)))) {
     return CREATE_XML("Not registered");
   }
   if (ComparableName(tables.DET_RES2->FieldGet("NOMBRE").str) != ComparableName(first_name.text) ||

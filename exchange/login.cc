@@ -19,9 +19,9 @@ std::optional<std::string> LoginError(ExchangeTables& tables, const TXmlNode& lo
   if (!username || !password) return "No username or password";
   if (HasNoText(*username) || HasNoText(*password)) return "username or password: empty";
 
-  const std::string user = PadCut(RequestText(*username), kCredentialWidth);
+  const std::string user = data::PadCut(RequestText(*username), kCredentialWidth);
   if (!tables.U_DIZU->Seek(tables.Negocio + user)) return kBadUser;
-  const std::string stored = PadCut(tables.U_DIZU->FieldGet("PASS").str, kCredentialWidth);
-  if (stored != PadCut(RequestText(*password), kCredentialWidth)) return kBadUser;
+  const std::string stored = data::PadCut(tables.U_DIZU->FieldGet("PASS").str, kCredentialWidth);
+  if (stored != data::PadCut(RequestText(*password), kCredentialWidth)) return kBadUser;
   return std::nullopt;
 }

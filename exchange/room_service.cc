@@ -30,7 +30,7 @@ std::string RoomServiceReply(const ExchangeContext& context, int connection,
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(tables.Negocio + kInHouse + order.room)) {
-    return CREATE_XML("ROOM " + TrimBlanks(order.room) + " not registered");
+    return CREATE_XML("ROOM " + data::TrimBlanks(order.room) + " not registered");
   }
   const std::string reservation = tables.DET_RES2->FieldGet("COD_RES").str;
 
@@ -50,8 +50,8 @@ std::string RoomServiceReply(const ExchangeContext& context, int connection,
   }
   if (posting.folio.empty()) return CREATE_XML("No Folio");
   if (posting.repeated) {
-    context.side.NoteRequest(connection,
-                             "Repeated order " + TrimBlanks(order.document) + " not posted again");
+    context.side.NoteRequest(
+        connection, "Repeated order " + data::TrimBlanks(order.document) + " not posted again");
   }
   return CREATE_XML_SUCCESS("Success");
 }

@@ -52,7 +52,7 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
     order.error = room.error;
     return order;
   }
-  order.room = PadCut(room.text, schema::kRoomWidth);
+  order.room = data::PadCut(room.text, schema::kRoomWidth);
   // Only an Ordernumber after Room counts: the search goes on from Room.
   order.document = kDefaultDocument;
   if (const TXmlNode* document = arguments.Find("Ordernumber")) {
@@ -60,7 +60,7 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
       order.error = "Bad Ordernumber: Empty";
       return order;
     }
-    order.document = PadCut(RequestText(*document), schema::kOrderDocumentWidth);
+    order.document = data::PadCut(RequestText(*document), schema::kOrderDocumentWidth);
     order.numbered = true;
   }
 

@@ -27,7 +27,7 @@ constexpr char kCaption[] = "Cambio de Clave de Acceso";
 std::string UserKey(const std::string& business, int user_number) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d", user_number);
-  return PadCut(business, schema::kBusinessWidth) + number;
+  return data::PadCut(business, schema::kBusinessWidth) + number;
 }
 
 int DaysOf(data::WDBTable& table) { return static_cast<int>(table.FieldGet("DIAS_CLAVE").num); }
@@ -55,8 +55,9 @@ void PRINCIPAL::CheckPasswordAge() {
     const bool both_have_days =
         businesses->FieldPos("DIAS_CLAVE") > 0 && users->FieldPos("DIAS_CLAVE") > 0;
     if (both_have_days) {
-      int business_days =
-          businesses->Seek(PadCut(business, schema::kBusinessWidth)) ? DaysOf(*businesses) : 0;
+      int business_days = businesses->Seek(data::PadCut(business, schema::kBusinessWidth))
+                              ? DaysOf(*businesses)
+                              : 0;
       int user_days = users->Seek(UserKey(business, *globals.XUSER_NUMBER)) ? DaysOf(*users) : 0;
       limit = PasswordDayLimit(business_days, user_days);
     }
@@ -83,9 +84,9 @@ intptr_t PRINCIPAL::ACT_CLAVE() {
 bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
   settings::Settings& globals = settings::Current();
   const std::string password =
-      TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kNewPasswordControl)));
+      data::TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kNewPasswordControl)));
   const std::string confirmation =
-      TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kConfirmPasswordControl)));
+      data::TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kConfirmPasswordControl)));
   if (password.empty() || password.size() > schema::kUserPasswordWidth ||
       password != confirmation) {
     ui::MESSAGE_BOX(
@@ -101,7 +102,7 @@ bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
     data::RecordEdit edit = data::RecordEdit::CurrentRecord(*users);
     // Stored plain (ADASIPA false): the next sign-in scrambles it, as for any plain password.
     users->FieldPut("PASSWORD",
-                    xbase::Value::Character(PadCut(password, schema::kUserPasswordWidth)));
+                    xbase::Value::Character(data::PadCut(password, schema::kUserPasswordWidth)));
     users->FieldPut("ADASIPA", xbase::Value::Numeric(0));
     if (users->FieldPos("F_CLAVE") > 0) {
       users->FieldPut("F_CLAVE", xbase::Value::Date(today.julian()));

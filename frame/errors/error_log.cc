@@ -28,7 +28,7 @@ std::string LoginSummary(const std::string& message_line, const std::string& det
        at = flat.find(kCalledFrom, at + 1)) {
     flat.replace(at, kCalledFrom.size(), ">");
   }
-  return TrimBlanks(message_line) + "|" + flat;
+  return data::TrimBlanks(message_line) + "|" + flat;
 }
 
 int own_writes = 0;

@@ -136,7 +136,7 @@ bool CHANGE_NEGOCIO::Verif_CHANGE() {
   bool accepted = false;
   if (exists) {
     const int scrambled = NumberField(*users, "ADASIPA");
-    accepted = PadCut(uPass, schema::kUserPasswordWidth) ==
+    accepted = data::PadCut(uPass, schema::kUserPasswordWidth) ==
                data::DECRYPT_STRING(users->FieldGet("PASSWORD").str, scrambled);
     if (accepted && scrambled == 0) ScramblePlainPassword(*users);
   }
@@ -160,7 +160,7 @@ bool CHANGE_NEGOCIO::Verif_CHANGE() {
 void CHANGE_NEGOCIO::CountFailure(data::WDBTable* user, bool supervisor) {
   data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
   if (HasField(*businesses, "INTENTOS")) {
-    businesses->Seek(PadCut(Negocio, schema::kBusinessWidth));
+    businesses->Seek(data::PadCut(Negocio, schema::kBusinessWidth));
     ++xCount;
     const int allowed = NumberField(*businesses, "INTENTOS");
     if (allowed > 0 && xCount >= allowed) {

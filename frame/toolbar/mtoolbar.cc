@@ -95,9 +95,10 @@ void MTOOLBAR::LoadBusinesses() {
   const bool has_logo2 = HasField(*table, "LOGO2");
   OwnSelection own(selecting_);
   for (table->GoTop(); !table->Eof(); table->Skip()) {
-    businesses_.push_back({table->FieldGet("CODIGO").str, TrimBlanks(table->FieldGet("LOGO").str),
-                           has_logo2 ? TrimBlanks(table->FieldGet("LOGO2").str) : ""});
-    const std::string name = TrimBlanks(table->FieldGet("DESCRIP").str);
+    businesses_.push_back({table->FieldGet("CODIGO").str,
+                           data::TrimBlanks(table->FieldGet("LOGO").str),
+                           has_logo2 ? data::TrimBlanks(table->FieldGet("LOGO2").str) : ""});
+    const std::string name = data::TrimBlanks(table->FieldGet("DESCRIP").str);
     win::SendMessage(oNegocios.hWnd, win::CB_ADDSTRING, 0,
                      reinterpret_cast<win::LPARAM>(name.c_str()));
   }
@@ -115,7 +116,7 @@ std::string MTOOLBAR::GET_NEGOCIO() {
 
 void MTOOLBAR::SETNEGOCIO(const std::optional<std::string>& code) {
   for (size_t i = 0; i < businesses_.size(); ++i) {
-    if (!code || TrimBlanks(businesses_[i].code) == TrimBlanks(*code)) {
+    if (!code || data::TrimBlanks(businesses_[i].code) == data::TrimBlanks(*code)) {
       Select(i);
       Cur_Neg = businesses_[i].code;
       return;
@@ -133,12 +134,12 @@ void MTOOLBAR::LOAD_TRADUCT(const std::string& business) {
   terms.clear();
   try {
     data::AreaSelection keep(data::SelectedArea());
-    const std::string negocio = PadCut(business, schema::kBusinessWidth);
+    const std::string negocio = data::PadCut(business, schema::kBusinessWidth);
     data::TableHandle table = data::USE({}, "TRADUCT", "TRADUCT");
     for (table->Seek(negocio); !table->Eof() && table->FieldGet("NEGOCIO").str == negocio;
          table->Skip()) {
-      terms.push_back({TrimBlanks(table->FieldGet("SEQUENCE1").str),
-                       TrimBlanks(table->FieldGet("SEQUENCE2").str),
+      terms.push_back({data::TrimBlanks(table->FieldGet("SEQUENCE1").str),
+                       data::TrimBlanks(table->FieldGet("SEQUENCE2").str),
                        NumberField(*table, "INCRUSTADO")});
     }
     data::KILLTABLA(table);
@@ -198,7 +199,7 @@ void MTOOLBAR::BusinessChangeFinished() {
     data::AreaSelection keep(data::SelectedArea());
     data::TableHandle table = data::USE({}, "NEGOCIOS", "NEGOCIOS");
     if (HasField(*table, "MANEJO_TC") &&
-        table->Seek(PadCut(*globals.XU_COMP, schema::kBusinessWidth))) {
+        table->Seek(data::PadCut(*globals.XU_COMP, schema::kBusinessWidth))) {
       globals.XMANEJO_TC = NumberField(*table, "MANEJO_TC");
     }
     data::KILLTABLA(table);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace data {
+
 // The first `width` bytes of `text`, padded with blanks to `width`.
 inline std::string PadCut(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
@@ -22,3 +24,9 @@ inline std::string TrimBlanks(std::string_view text) {
 inline std::string TrimRight(std::string_view text) {
   return std::string(text.substr(0, text.find_last_not_of(' ') + 1));  // npos + 1 == 0
 }
+
+}  // namespace data
+
+// Named without the namespace by exchange/server, which changes on another branch just now; this
+// goes once that code says data::TrimBlanks.
+using data::TrimBlanks;

@@ -80,7 +80,7 @@ class PostingFaultTest : public testing_support::ExchangeFixture {
     xbase::Cursor lines(Bases() + "/DET_FOL.DBF");
     int visible = 0;
     for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
-      if (TrimBlanks(lines.Get("DOCUMEN").str) == document) ++visible;
+      if (data::TrimBlanks(lines.Get("DOCUMEN").str) == document) ++visible;
     }
     return visible;
   }
