@@ -16,6 +16,8 @@
 #include "platform/callchain/call_scope.h"
 #include "platform/xbase/number_format.h"
 
+namespace exchange {
+
 namespace {
 
 // Key parts: the in-house state of a stay, a guest folio (not a master account), the stay's
@@ -398,3 +400,5 @@ CargoResult ADD_CARGO(const std::string& currency, const std::string& business,
 void SetPostingWriteProbe(std::function<void(int writes_done)> probe) {
   WriteProbe() = std::move(probe);
 }
+
+}  // namespace exchange

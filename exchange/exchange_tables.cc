@@ -3,6 +3,8 @@
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 
+namespace exchange {
+
 void ExchangeTables::Open() {
   F_DIZU = data::USE({}, "F_DIZU", "F_DIZU");
   NEGOCIOS = data::USE({}, "NEGOCIOS", "NEGOCIOS");
@@ -24,3 +26,5 @@ void ExchangeTables::Close() {
     table->reset();
   }
 }
+
+}  // namespace exchange

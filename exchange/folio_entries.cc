@@ -7,6 +7,8 @@
 #include "lib/data/text_fields.h"
 #include "platform/xbase/field_codec.h"
 
+namespace exchange {
+
 namespace {
 
 // The fields of one folio line that a statement shows.
@@ -181,3 +183,5 @@ void AddFolioEntries(StatementTables& tables, const std::string& number, const F
     entries.push_back(std::move(entry));
   }
 }
+
+}  // namespace exchange

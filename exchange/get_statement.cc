@@ -10,6 +10,8 @@
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 namespace {
 
 // The statement, or the error reply of the first failing check.
@@ -34,3 +36,5 @@ void GetStatement(const ExchangeContext& context, int connection, const TXmlDocu
   callchain::CallScope scope("GETSTATEMENT");
   SEND_DATA(context, connection, StatementReply(context.tables, request));
 }
+
+}  // namespace exchange

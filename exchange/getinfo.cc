@@ -14,6 +14,8 @@
 #include "platform/callchain/call_scope.h"
 #include "platform/xbase/case_table.h"
 
+namespace exchange {
+
 namespace {
 
 // Names compare on their first 20 characters, upper-cased with the suite's case table.
@@ -96,3 +98,5 @@ void GetInfo(const ExchangeContext& context, int connection, const TXmlDocument&
   callchain::CallScope scope("GETINFO");
   SEND_DATA(context, connection, GetInfoReply(context.tables, request));
 }
+
+}  // namespace exchange

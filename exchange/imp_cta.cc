@@ -14,6 +14,8 @@
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 namespace {
 
 constexpr char kLabel[] = "STATEMENT";
@@ -79,3 +81,5 @@ std::string IMP_CTA(const std::string& business, const std::string& room_code,
                     {{"Name", data::TrimBlanks(name)}, {"Room", data::TrimBlanks(room_code)}}));
   return CORRECT_XML(ziruvuz->ToString());
 }
+
+}  // namespace exchange

@@ -5,6 +5,8 @@
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 
+namespace exchange {
+
 namespace {
 // Only the first characters of the user name and of the password count, as many as a user name
 // has.
@@ -25,3 +27,5 @@ std::optional<std::string> LoginError(ExchangeTables& tables, const TXmlNode& lo
   if (stored != data::PadCut(RequestText(*password), kCredentialWidth)) return kBadUser;
   return std::nullopt;
 }
+
+}  // namespace exchange

@@ -14,6 +14,8 @@
 #include "lib/data/wait_policy.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 namespace {
 
 // The action asked for, or the error reply text. No login means no action at all.
@@ -76,3 +78,5 @@ void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::s
     SEND_DATA(context, connection, CREATE_XML(TableInUse(e.table())));
   }
 }
+
+}  // namespace exchange

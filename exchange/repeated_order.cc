@@ -8,6 +8,8 @@
 #include "platform/xbase/field_codec.h"
 #include "platform/xbase/number_format.h"
 
+namespace exchange {
+
 namespace {
 
 // Lines read ahead at a time: each read takes the index lock once instead of once per line.
@@ -74,3 +76,5 @@ bool ChargeOnFolio(data::WDBTable& lines, const FolioCharge& charge) {
   } while (run.size() == kLinesPerRead);
   return false;
 }
+
+}  // namespace exchange

@@ -1,5 +1,7 @@
 #include "exchange/reply_body.h"
 
+namespace exchange {
+
 std::string CREATE_XML(std::string_view text) {
   std::string body = "<ZIRUVUZ><ERROR>";
   body += text;
@@ -20,3 +22,5 @@ std::string TableInUse(std::string_view table) {
   text += " in use";
   return text;
 }
+
+}  // namespace exchange

@@ -9,6 +9,8 @@
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 namespace {
 
 // The in-house state of a stay, as the stay key holds it.
@@ -62,3 +64,5 @@ void RoomService(const ExchangeContext& context, int connection, const TXmlDocum
   callchain::CallScope scope("ROOM SERVICE");
   SEND_DATA(context, connection, RoomServiceReply(context, connection, request));
 }
+
+}  // namespace exchange

@@ -6,6 +6,8 @@
 #include "lib/data/text_fields.h"
 #include "platform/xbase/number_format.h"
 
+namespace exchange {
+
 namespace {
 
 constexpr char kDefaultDocument[] = "Room Serv.";
@@ -71,3 +73,5 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
   }
   return order;
 }
+
+}  // namespace exchange

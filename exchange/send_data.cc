@@ -5,6 +5,8 @@
 #include "lib/data/wait_policy.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 void SEND_DATA(const ExchangeContext& context, int connection, const std::string& body) {
   callchain::CallScope scope("SEND_DATA");
   const FramedReply reply = FrameReply(body);
@@ -19,3 +21,5 @@ void SEND_DATA(const ExchangeContext& context, int connection, const std::string
   }
   context.side.CloseAfterPause(connection, kPauseAfterReplyMs);
 }
+
+}  // namespace exchange

@@ -4,6 +4,8 @@
 #include "lib/data/write_protocol.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 void LogXml(ExchangeTables& tables, const std::string& text) {
   callchain::CallScope scope("LOG_XML");
   data::WDBTable& log = *tables.LOG_XML;
@@ -13,3 +15,5 @@ void LogXml(ExchangeTables& tables, const std::string& text) {
   log.FieldPut("HORA", xbase::Value::Character(data::XTIME()));
   edit.Commit();
 }
+
+}  // namespace exchange

@@ -22,7 +22,7 @@
 
 namespace {
 
-class SilentSide : public ConnectionSide {
+class SilentSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int) override {}
   void SEND(int, const std::string&) override {}
@@ -56,7 +56,7 @@ class Exchange {
 
   void Run(const std::string& text) {
     if (++runs_ % kRunsPerLog == 0) StartNewLog();
-    PROCESSREQUEST(context_, 1, text);
+    exchange::PROCESSREQUEST(context_, 1, text);
   }
 
  private:
@@ -72,9 +72,9 @@ class Exchange {
   zvclock::FakeClock clock_;
   AbortingPerson person_;
   std::filesystem::path folder_;
-  ExchangeTables tables_;
+  exchange::ExchangeTables tables_;
   SilentSide side_;
-  ExchangeContext context_{side_, tables_};
+  exchange::ExchangeContext context_{side_, tables_};
   int runs_ = 0;
 };
 

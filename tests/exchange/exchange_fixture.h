@@ -23,7 +23,7 @@
 
 namespace testing_support {
 
-class RecordingSide : public ConnectionSide {
+class RecordingSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int connection) override { Note("ACT_TIME", connection); }
   void SEND(int connection, const std::string& text) override {
@@ -83,7 +83,7 @@ class ExchangeFixture : public ::testing::Test {
   // Runs one request; returns the bytes sent back (empty when there was no reply).
   std::string Process(const std::string& text) {
     side_ = RecordingSide();
-    PROCESSREQUEST(context_, kConnection, text);
+    exchange::PROCESSREQUEST(context_, kConnection, text);
     return side_.sent;
   }
 
@@ -100,9 +100,9 @@ class ExchangeFixture : public ::testing::Test {
   TempDir dir_;
   std::vector<std::string> alerts_;
   testing_support::ScriptedPerson person_{alerts_};
-  ExchangeTables tables_;
+  exchange::ExchangeTables tables_;
   RecordingSide side_;
-  ExchangeContext context_{side_, tables_};
+  exchange::ExchangeContext context_{side_, tables_};
 };
 
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/support/fault_env.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::Envelope;
@@ -121,3 +122,4 @@ TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLi
 }
 
 }  // namespace
+}  // namespace exchange

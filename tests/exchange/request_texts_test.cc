@@ -6,6 +6,7 @@
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/exchange/table_rows.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::Envelope;
@@ -112,3 +113,4 @@ TEST_F(RequestTextsTest, ItemTextsAreStoredInTheTablesOwnBytes) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -10,6 +10,7 @@
 #include "tests/exchange/room_service_fixture.h"
 #include "tests/exchange/table_rows.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::ErrorBody;
@@ -327,3 +328,4 @@ TEST(OrderNumberTest, CommasAreThousandsSeparatorsAndReadingStopsAtTheFirstStray
 }
 
 }  // namespace
+}  // namespace exchange
