@@ -4,6 +4,8 @@
 #include "exchange/server/ex_ziruvuz.h"
 #include "frame/principal.h"
 #include "frame/startup.h"
+#include "lib/data/escalation.h"
+#include "lib/ui/alert_box.h"
 #include "platform/os/stop_signals.h"
 #include "platform/win/log.h"
 #include "platform/win/window.h"
@@ -23,5 +25,10 @@ int main() {
     win::Log("Ctrl-C and SIGTERM cannot end the program cleanly: no signal pipe");
   }
   frame::SetModuleWindowOpener(OpenExchangeServerWindow);
-  return frame::MAIN();
+  // Tables blocked past five seconds outside a request are told to the person at the desk.
+  ui::AlertBox alert_box;
+  data::SetPerson(&alert_box);
+  const int exit_code = frame::MAIN();
+  data::SetPerson(nullptr);
+  return exit_code;
 }

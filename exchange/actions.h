@@ -5,6 +5,8 @@
 #include "exchange/exchange_context.h"
 #include "exchange/xml/xml_document.h"
 
+namespace exchange {
+
 // Confirms that the named guest is in house in the room and answers with the stay.
 void GetInfo(const ExchangeContext& context, int connection, const TXmlDocument& request);
 
@@ -14,3 +16,5 @@ void RoomService(const ExchangeContext& context, int connection, const TXmlDocum
 
 // Answers with the folio statement of the guest in house in the requested room.
 void GetStatement(const ExchangeContext& context, int connection, const TXmlDocument& request);
+
+}  // namespace exchange

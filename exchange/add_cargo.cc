@@ -16,6 +16,8 @@
 #include "platform/callchain/call_scope.h"
 #include "platform/xbase/number_format.h"
 
+namespace exchange {
+
 namespace {
 
 // Key parts: the in-house state of a stay, a guest folio (not a master account), the stay's
@@ -51,8 +53,7 @@ struct CargoTables {
 };
 
 void SetOrder(const data::TableHandle& table, const char* tag) {
-  data::AreaSelection selection(table->Area);
-  data::SelectedCursor().SetOrder(tag);
+  data::CursorOf(table->Area).SetOrder(tag);
 }
 
 // Walks the reservation's in-house lines to the one of `room`; the stays cursor stays on it.
@@ -93,7 +94,7 @@ bool FindNumberedFolio(CargoTables& tables, const std::string& business,
                        const std::string& reservation, const std::string& room,
                        const std::string& folio) {
   return FindFolio(tables, business, reservation, room, folio) &&
-         !TrimBlanks(tables.ENC_FOL->FieldGet("NUMERO").str).empty();
+         !data::TrimBlanks(tables.ENC_FOL->FieldGet("NUMERO").str).empty();
 }
 
 // The group after `group`: its number plus one in four digits; an empty group gives "0001".
@@ -172,11 +173,9 @@ class FolioPosting {
 
   bool WriteAll() {
     data::WDBTable& header = *tables_.ENC_FOL;
-    data::SelectArea(header.Area);
     // The header is read again under the lock: no other station can take the same numbers or
     // post the same order meanwhile.
-    data::LOCK_FOR_MODIFY();
-    header_locked_ = true;
+    header_edit_.emplace(data::RecordEdit::CurrentRecord(header));
     folio_ = header.FieldGet("NUMERO").str;
     group_ = header.FieldGet("GRUPO").str;
     const std::string next_group = NextGroup(group_);
@@ -214,7 +213,7 @@ class FolioPosting {
   // The charge line, then one line per tax with an amount, numbered from `consecutive` on: the
   // charge and its item details share the first number, each tax line takes the next.
   std::vector<Line> LinesFrom(std::string consecutive) const {
-    const std::string comment = TrimBlanks(input_.document) + stamp_;
+    const std::string comment = data::TrimBlanks(input_.document) + stamp_;
     std::vector<Line> lines{{input_.transaction, comment, consecutive, input_.amount, false}};
     for (const CargoTax& tax : input_.taxes) {
       if (tax.amount == 0) continue;
@@ -233,16 +232,14 @@ class FolioPosting {
   }
 
   void ReleaseHeader() {
-    data::SelectArea(tables_.ENC_FOL->Area);
-    data::UNLOCK_FOR_MODIFY();
-    header_locked_ = false;
+    header_edit_->Commit();
+    header_edit_.reset();
   }
 
   void WriteLine(const Line& line) {
     data::WDBTable& lines = *tables_.DET_FOL;
     BeforeWrite();
-    data::SelectArea(lines.Area);
-    data::ADD_NEW_REC();
+    data::RecordEdit edit = data::RecordEdit::NewRecord(lines);
     written_lines_.push_back(lines.RecNo());
     auto put = [&](const char* field, xbase::Value value) { lines.FieldPut(field, value); };
     auto text = [](std::string value) { return xbase::Value::Character(std::move(value)); };
@@ -281,14 +278,13 @@ class FolioPosting {
       put("OCAMBIO", lines.FieldGet("T_CAMBIO"));
     }
     lines.Delete();  // hidden until Reveal
-    data::UNLOCK_FOR_MODIFY();
+    edit.Commit();
   }
 
   void WriteItem(const ItemLine& item, const std::string& consecutive) {
     data::WDBTable& details = *tables_.DET_FOL2;
     BeforeWrite();
-    data::SelectArea(details.Area);
-    data::ADD_NEW_REC();
+    data::RecordEdit edit = data::RecordEdit::NewRecord(details);
     written_items_.push_back(details.RecNo());
     auto put = [&](const char* field, xbase::Value value) { details.FieldPut(field, value); };
     put("NEGOCIO", xbase::Value::Character(input_.business));
@@ -301,7 +297,7 @@ class FolioPosting {
     put("DESCRIP", xbase::Value::Character(item.description));
     put("GRUPO", xbase::Value::Character(group_));
     details.Delete();  // hidden until Reveal
-    data::UNLOCK_NEW_REC();
+    edit.Commit();
   }
 
   // The field a line's amount goes in, by its transaction code's side.
@@ -342,12 +338,7 @@ class FolioPosting {
   void Undo() noexcept {
     for (uint32_t record : written_lines_) HideQuietly(tables_.DET_FOL, record);
     for (uint32_t record : written_items_) HideQuietly(tables_.DET_FOL2, record);
-    if (header_locked_) {
-      try {
-        tables_.ENC_FOL->Unlock();
-      } catch (const std::exception&) {
-      }
-    }
+    header_edit_.reset();  // released only now: no other posting reads the folio half undone
   }
 
   static void HideQuietly(const data::TableHandle& table, uint32_t record) noexcept {
@@ -359,9 +350,8 @@ class FolioPosting {
 
   // Sets the deleted flag of `record`; a record that has it already is not written again.
   static void SetDeleted(const data::TableHandle& table, uint32_t record, bool deleted) {
-    data::SelectArea(table->Area);
     table->GoTo(record);
-    data::LOCK_FOR_MODIFY();
+    data::RecordEdit edit = data::RecordEdit::CurrentRecord(*table);
     if (table->Deleted() != deleted) {
       if (deleted) {
         table->Delete();
@@ -369,7 +359,7 @@ class FolioPosting {
         table->Recall();
       }
     }
-    data::UNLOCK_FOR_MODIFY();
+    edit.Commit();
   }
 
   CargoTables& tables_;
@@ -384,7 +374,7 @@ class FolioPosting {
   std::string folio_currency_;
   double rate_ = 0;
   int writes_done_ = 0;
-  bool header_locked_ = false;
+  std::optional<data::RecordEdit> header_edit_;  // the folio header, locked while posting
   std::vector<uint32_t> written_lines_;
   std::vector<uint32_t> written_items_;
 };
@@ -410,3 +400,5 @@ CargoResult ADD_CARGO(const std::string& currency, const std::string& business,
 void SetPostingWriteProbe(std::function<void(int writes_done)> probe) {
   WriteProbe() = std::move(probe);
 }
+
+}  // namespace exchange

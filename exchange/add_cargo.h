@@ -18,6 +18,8 @@
 
 #include "exchange/room_service_order.h"
 
+namespace exchange {
+
 struct CargoTax {
   std::string transaction;  // the transaction code the tax is posted under
   double amount = 0;        // in the charge's currency; 0 posts no line
@@ -46,3 +48,5 @@ CargoResult ADD_CARGO(const std::string& currency, const std::string& business,
 // Test seam: when set, called before each record the posting appends or changes, with the count
 // of those done so far in this posting; a throw from it stands for a failed write.
 void SetPostingWriteProbe(std::function<void(int writes_done)> probe);
+
+}  // namespace exchange

@@ -2,6 +2,8 @@
 
 #include "platform/clock/clock.h"
 
+namespace exchange {
+
 void ConnectionSide::PauseAfterReply(int ms) { zvclock::BusyWaitMs(ms); }
 
 void ConnectionSide::CloseAfterPause(int connection, int ms) {
@@ -10,3 +12,5 @@ void ConnectionSide::CloseAfterPause(int connection, int ms) {
 }
 
 void ConnectionSide::LoginRefused(int) {}
+
+}  // namespace exchange

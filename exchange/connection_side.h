@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace exchange {
+
 class ConnectionSide {
  public:
   virtual ~ConnectionSide() = default;
@@ -28,3 +30,10 @@ class ConnectionSide {
   // The connection's caller was answered "Bad User"; a side that paces such callers notes it.
   virtual void LoginRefused(int connection);
 };
+
+}  // namespace exchange
+
+// Named without the namespace by the server window (exchange/server) and the tools and benchmarks
+// that drive requests as it does, which change on another branch just now; this goes once
+// that code says exchange::.
+using exchange::ConnectionSide;

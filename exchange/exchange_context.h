@@ -10,6 +10,8 @@
 #include "exchange/exchange_tables.h"
 #include "lib/data/wait_policy.h"
 
+namespace exchange {
+
 struct ExchangeContext {
   ExchangeContext(ConnectionSide& side, ExchangeTables& tables, ExchangeStats& stats,
                   data::WaitPolicy waits = {})
@@ -24,3 +26,10 @@ struct ExchangeContext {
   // Whether an order already on the folio is answered without being posted again.
   bool repeat_order_check = true;
 };
+
+}  // namespace exchange
+
+// Named without the namespace by the server window (exchange/server) and the tools and benchmarks
+// that drive requests as it does, which change on another branch just now; this goes once
+// that code says exchange::.
+using exchange::ExchangeContext;

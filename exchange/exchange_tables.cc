@@ -1,10 +1,9 @@
 #include "exchange/exchange_tables.h"
 
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 
-namespace {
-constexpr size_t kBusinessWidth = 15;
-}  // namespace
+namespace exchange {
 
 void ExchangeTables::Open() {
   F_DIZU = data::USE({}, "F_DIZU", "F_DIZU");
@@ -17,7 +16,7 @@ void ExchangeTables::Open() {
   ENC_RACK = data::USE({}, "ENC_RACK", "ENC_RACK");
   const std::string business = DEFMAIL->FieldGet("NEGOCIO_H").str;
   NEGOCIOS->Seek(business);
-  Negocio = PadCut(business, kBusinessWidth);
+  Negocio = data::PadCut(business, schema::kBusinessWidth);
 }
 
 void ExchangeTables::Close() {
@@ -27,3 +26,5 @@ void ExchangeTables::Close() {
     table->reset();
   }
 }
+
+}  // namespace exchange

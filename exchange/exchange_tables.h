@@ -7,6 +7,8 @@
 
 #include "lib/data/wtable.h"
 
+namespace exchange {
+
 struct ExchangeTables {
   data::TableHandle F_DIZU;    // interface settings: stands on its one record
   data::TableHandle NEGOCIOS;  // properties: stands on the business of DEFMAIL
@@ -24,3 +26,10 @@ struct ExchangeTables {
   // Closes every table that is open; safe to call more than once.
   void Close();
 };
+
+}  // namespace exchange
+
+// Named without the namespace by the server window (exchange/server) and the tools and benchmarks
+// that drive requests as it does, which change on another branch just now; this goes once
+// that code says exchange::.
+using exchange::ExchangeTables;

@@ -7,6 +7,8 @@
 #include "lib/data/text_fields.h"
 #include "platform/xbase/field_codec.h"
 
+namespace exchange {
+
 namespace {
 
 // The fields of one folio line that a statement shows.
@@ -44,14 +46,14 @@ class FolioLineReader {
   FolioLine Read(const xbase::RunRecord& record) const {
     FolioLine line;
     line.voided = Number(record, anula_) != 0 || Number(record, void_) != 0;
-    line.group = TrimBlanks(Text(record, grupo_));
+    line.group = data::TrimBlanks(Text(record, grupo_));
     line.line_rate = Number(record, t_cambio_);
     line.transaction = Text(record, cod_trans_);
     line.origin_transaction = Text(record, cod_tran_);
     line.rate_plan = Text(record, cod_rack_);
     line.date = DateOf(record, fecha_o_);
     line.business_date = DateOf(record, cierre_dia_);
-    line.origin_room = TrimBlanks(Text(record, hab_origen_));
+    line.origin_room = data::TrimBlanks(Text(record, hab_origen_));
     line.payment = Number(record, pago_) == 1;
     line.document = Text(record, documen_);
     line.comment = Text(record, comenta_);
@@ -121,7 +123,7 @@ double Converted(double amount, double divisor) { return divisor == 0 ? 0 : amou
 // The document (a card number shows masked on payments), a blank and the comment.
 std::string CommentOf(const FolioLine& line) {
   const std::string document =
-      line.payment ? data::SHOW_CREDITCARD(line.document) : TrimBlanks(line.document);
+      line.payment ? data::SHOW_CREDITCARD(line.document) : data::TrimBlanks(line.document);
   return document + " " + line.comment;
 }
 
@@ -144,17 +146,17 @@ StatementEntry SingleEntry(StatementTables& tables, const FolioLine& line) {
 
 // The entry of a group, described by its opening line and without amounts yet.
 StatementEntry GroupEntry(StatementTables& tables, const FolioLine& opening) {
-  const bool by_transaction = !TrimBlanks(opening.origin_transaction).empty();
-  return {
-      data::DTOC2(opening.date.IsEmpty() ? opening.business_date : opening.date, 2),
-      "(" + opening.origin_room + ") " +
-          TrimBlanks(by_transaction ? "T" + opening.origin_transaction : "R" + opening.rate_plan),
-      by_transaction
-          ? tables.descriptions.Of(tables.TRANSACS, tables.Negocio + opening.origin_transaction)
-          : tables.descriptions.Of(tables.ENC_RACK, tables.Negocio + opening.rate_plan),
-      CommentOf(opening),
-      0,
-      0};
+  const bool by_transaction = !data::TrimBlanks(opening.origin_transaction).empty();
+  return {data::DTOC2(opening.date.IsEmpty() ? opening.business_date : opening.date, 2),
+          "(" + opening.origin_room + ") " +
+              data::TrimBlanks(by_transaction ? "T" + opening.origin_transaction
+                                              : "R" + opening.rate_plan),
+          by_transaction
+              ? tables.descriptions.Of(tables.TRANSACS, tables.Negocio + opening.origin_transaction)
+              : tables.descriptions.Of(tables.ENC_RACK, tables.Negocio + opening.rate_plan),
+          CommentOf(opening),
+          0,
+          0};
 }
 
 }  // namespace
@@ -181,3 +183,5 @@ void AddFolioEntries(StatementTables& tables, const std::string& number, const F
     entries.push_back(std::move(entry));
   }
 }
+
+}  // namespace exchange

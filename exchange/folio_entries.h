@@ -8,6 +8,8 @@
 
 #include "exchange/statement_tables.h"
 
+namespace exchange {
+
 // One movement of the statement; amounts already in the statement's currency.
 struct StatementEntry {
   std::string date;
@@ -31,3 +33,5 @@ struct FolioRate {
 // Appends the entries of folio `number` (as NUMERO holds it), in tag DET_FOL13 order.
 void AddFolioEntries(StatementTables& tables, const std::string& number, const FolioRate& rate,
                      std::vector<StatementEntry>& entries);
+
+}  // namespace exchange

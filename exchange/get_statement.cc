@@ -5,9 +5,12 @@
 #include "exchange/reply_body.h"
 #include "exchange/request_arguments.h"
 #include "exchange/send_data.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
+
+namespace exchange {
 
 namespace {
 
@@ -17,12 +20,12 @@ std::string StatementReply(ExchangeTables& tables, const TXmlDocument& request) 
   const TXmlNode& actions = *request.FindFirst("ACTIONS");
   const ArgumentText room = FindArgumentText(actions, "Room");
   if (!room.ok()) return CREATE_XML(room.error);
-  const std::string room_code = PadCut(room.text, kRoomWidth);
+  const std::string room_code = data::PadCut(room.text, schema::kRoomWidth);
 
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(InHouseStayKey(tables.Negocio, room_code))) {
-    return CREATE_XML("ROOM " + TrimBlanks(room_code) + " not registered");
+    return CREATE_XML("ROOM " + data::TrimBlanks(room_code) + " not registered");
   }
   return IMP_CTA(tables.Negocio, room_code, tables.F_DIZU->FieldGet("MONEDA").str);
 }
@@ -33,3 +36,5 @@ void GetStatement(const ExchangeContext& context, int connection, const TXmlDocu
   callchain::CallScope scope("GETSTATEMENT");
   SEND_DATA(context, connection, StatementReply(context.tables, request));
 }
+
+}  // namespace exchange

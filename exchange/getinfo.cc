@@ -8,10 +8,13 @@
 #include "exchange/request_arguments.h"
 #include "exchange/send_data.h"
 #include "lib/data/date_time.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/xbase/case_table.h"
+
+namespace exchange {
 
 namespace {
 
@@ -19,7 +22,7 @@ namespace {
 constexpr size_t kNameWidth = 20;
 
 std::string ComparableName(std::string_view name) {
-  return xbase::UpperCase(PadCut(name, kNameWidth));
+  return xbase::UpperCase(data::PadCut(name, kNameWidth));
 }
 
 // A count in a four-character field: its digits, or "****" when it does not fit.
@@ -38,7 +41,7 @@ std::string IsoDate(const xbase::Value& value) {
 }
 
 std::string FieldText(const data::TableHandle& table, std::string_view field) {
-  return TrimBlanks(table->FieldGet(field).str);
+  return data::TrimBlanks(table->FieldGet(field).str);
 }
 
 std::string StayReply(ExchangeTables& tables) {
@@ -77,7 +80,8 @@ std::string GetInfoReply(ExchangeTables& tables, const TXmlDocument& request) {
   // Only the first in-house stay of the room counts, even when its names differ.
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
-  if (!tables.DET_RES2->Seek(InHouseStayKey(tables.Negocio, PadCut(room.text, kRoomWidth)))) {
+  if (!tables.DET_RES2->Seek(
+          InHouseStayKey(tables.Negocio, data::PadCut(room.text, schema::kRoomWidth)))) {
     return CREATE_XML("Not registered");
   }
   if (ComparableName(tables.DET_RES2->FieldGet("NOMBRE").str) != ComparableName(first_name.text) ||
@@ -94,3 +98,5 @@ void GetInfo(const ExchangeContext& context, int connection, const TXmlDocument&
   callchain::CallScope scope("GETINFO");
   SEND_DATA(context, connection, GetInfoReply(context.tables, request));
 }
+
+}  // namespace exchange

@@ -14,6 +14,8 @@
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 namespace {
 
 constexpr char kLabel[] = "STATEMENT";
@@ -45,12 +47,12 @@ std::vector<StatementEntry> StayEntries(StatementTables& tables, const std::stri
 
 std::unique_ptr<TXmlNode> EntryElement(const StatementEntry& entry) {
   return TXmlNode::New(kLabel, "ENTRY",
-                       {{"COMMENT", TrimBlanks(entry.comment)},
+                       {{"COMMENT", data::TrimBlanks(entry.comment)},
                         {"CREDIT", MoneyText(entry.credit)},
-                        {"DATE", TrimBlanks(entry.date)},
+                        {"DATE", data::TrimBlanks(entry.date)},
                         {"DEBIT", MoneyText(entry.debit)},
-                        {"DOCUMENT", TrimBlanks(entry.document)},
-                        {"TRANSACTION", TrimBlanks(entry.transaction)}});
+                        {"DOCUMENT", data::TrimBlanks(entry.document)},
+                        {"TRANSACTION", data::TrimBlanks(entry.transaction)}});
 }
 
 }  // namespace
@@ -74,7 +76,10 @@ std::string IMP_CTA(const std::string& business, const std::string& room_code,
   TXmlNode* movements = statement->AddBelow(TXmlNode::New(kLabel, "MOVEMENTS"));
   for (const StatementEntry& entry : entries) movements->AddBelow(EntryElement(entry));
   const std::string name = stay_found ? tables.DET_RES2->FieldGet("NOMBRE_C").str : "";
-  statement->AddBelow(TXmlNode::New(kLabel, "ROOM_INFORMATION",
-                                    {{"Name", TrimBlanks(name)}, {"Room", TrimBlanks(room_code)}}));
+  statement->AddBelow(
+      TXmlNode::New(kLabel, "ROOM_INFORMATION",
+                    {{"Name", data::TrimBlanks(name)}, {"Room", data::TrimBlanks(room_code)}}));
   return CORRECT_XML(ziruvuz->ToString());
 }
+
+}  // namespace exchange

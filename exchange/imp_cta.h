@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace exchange {
+
 // The statement of the in-house stay of `room_code` (15 characters) of business `business`
 // (15 characters), amounts in `currency` (the interface's currency): every guest folio of the
 // stay, one ENTRY per single line or group, then the room and the guest's name; written and
@@ -10,3 +12,5 @@
 // data::DataError.
 std::string IMP_CTA(const std::string& business, const std::string& room_code,
                     const std::string& currency);
+
+}  // namespace exchange

@@ -2,11 +2,15 @@
 
 #include "exchange/request_arguments.h"
 #include "exchange/xml/xml_iterator.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 
+namespace exchange {
+
 namespace {
-// Only the first 10 characters of the user name and of the password count.
-constexpr size_t kCredentialWidth = 10;
+// Only the first characters of the user name and of the password count, as many as a user name
+// has.
+constexpr int kCredentialWidth = schema::kInterfaceUserWidth;
 }  // namespace
 
 std::optional<std::string> LoginError(ExchangeTables& tables, const TXmlNode& login) {
@@ -17,9 +21,11 @@ std::optional<std::string> LoginError(ExchangeTables& tables, const TXmlNode& lo
   if (!username || !password) return "No username or password";
   if (HasNoText(*username) || HasNoText(*password)) return "username or password: empty";
 
-  const std::string user = PadCut(RequestText(*username), kCredentialWidth);
+  const std::string user = data::PadCut(RequestText(*username), kCredentialWidth);
   if (!tables.U_DIZU->Seek(tables.Negocio + user)) return kBadUser;
-  const std::string stored = PadCut(tables.U_DIZU->FieldGet("PASS").str, kCredentialWidth);
-  if (stored != PadCut(RequestText(*password), kCredentialWidth)) return kBadUser;
+  const std::string stored = data::PadCut(tables.U_DIZU->FieldGet("PASS").str, kCredentialWidth);
+  if (stored != data::PadCut(RequestText(*password), kCredentialWidth)) return kBadUser;
   return std::nullopt;
 }
+
+}  // namespace exchange

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+namespace exchange {
+
 std::string MoneyText(double value) {
   // A damaged amount shows as nothing owed rather than as "nan" or "inf".
   if (!std::isfinite(value)) value = 0;
@@ -24,3 +26,5 @@ std::string MoneyText(double value) {
   text.append(digits.substr(point));
   return text;
 }
+
+}  // namespace exchange

@@ -15,6 +15,8 @@
 #include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
 
+namespace exchange {
+
 namespace {
 
 // The action asked for, or the error reply text. No login means no action at all.
@@ -97,3 +99,5 @@ void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::s
     SEND_DATA(context, connection, CREATE_XML(TableInUse(e.table())));
   }
 }
+
+}  // namespace exchange

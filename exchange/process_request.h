@@ -7,6 +7,8 @@
 
 #include "exchange/exchange_context.h"
 
+namespace exchange {
+
 // A text holding this is a complete request (exact, case-sensitive, anywhere in the text):
 // only then is it handed to PROCESSREQUEST.
 inline constexpr std::string_view kEnvelopeEnd = "</soap:Envelope>";
@@ -17,3 +19,11 @@ inline constexpr std::string_view kEnvelopeEnd = "</soap:Envelope>";
 // tables and records follow context.waits; one that gives up is answered with the error reply
 // TableInUse (ROOM SERVICE: "Posting failed"), and nothing of the request is written.
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text);
+
+}  // namespace exchange
+
+// Named without the namespace by the server window (exchange/server) and the tools and benchmarks
+// that drive requests as it does, which change on another branch just now; these go once
+// that code says exchange::.
+using exchange::kEnvelopeEnd;
+using exchange::PROCESSREQUEST;

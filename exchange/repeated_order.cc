@@ -8,6 +8,8 @@
 #include "platform/xbase/field_codec.h"
 #include "platform/xbase/number_format.h"
 
+namespace exchange {
+
 namespace {
 
 // Lines read ahead at a time: each read takes the index lock once instead of once per line.
@@ -31,9 +33,9 @@ class ChargeLineReader {
 
   bool IsCharge(const xbase::RunRecord& line, const FolioCharge& charge) const {
     // Codes and documents compare without their padding: the fields may be wider.
-    if (TrimBlanks(Get(line, cod_trans_).str) != TrimBlanks(charge.transaction) ||
+    if (data::TrimBlanks(Get(line, cod_trans_).str) != data::TrimBlanks(charge.transaction) ||
         Get(line, si_imp_).num != 0 ||
-        TrimBlanks(Get(line, documen_).str) != TrimBlanks(charge.document)) {
+        data::TrimBlanks(Get(line, documen_).str) != data::TrimBlanks(charge.document)) {
       return false;
     }
     const xbase::FieldInfo& amount = fields_[amount_];
@@ -74,3 +76,5 @@ bool ChargeOnFolio(data::WDBTable& lines, const FolioCharge& charge) {
   } while (run.size() == kLinesPerRead);
   return false;
 }
+
+}  // namespace exchange

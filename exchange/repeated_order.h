@@ -6,6 +6,8 @@
 
 #include "lib/data/wtable.h"
 
+namespace exchange {
+
 // A room-service charge as its line on the folio holds it.
 struct FolioCharge {
   const std::string& business;     // 15 characters
@@ -21,3 +23,5 @@ struct FolioCharge {
 // equal to the order amount converted with the rate that line stores and written at the field's
 // precision, which is what posting the order again would store. Moves the cursor of `lines`.
 bool ChargeOnFolio(data::WDBTable& lines, const FolioCharge& charge);
+
+}  // namespace exchange

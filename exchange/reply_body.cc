@@ -1,5 +1,6 @@
 #include "exchange/reply_body.h"
 
+namespace exchange {
 namespace {
 
 constexpr std::string_view kErrorStart = "<ZIRUVUZ><ERROR>";
@@ -28,3 +29,5 @@ std::string TableInUse(std::string_view table) {
   text += " in use";
   return text;
 }
+
+}  // namespace exchange

@@ -1,5 +1,7 @@
 #include "exchange/reply_frame.h"
 
+namespace exchange {
+
 namespace {
 
 constexpr std::string_view kEnvelopeTag =
@@ -24,3 +26,5 @@ FramedReply FrameReply(std::string_view body) {
       std::to_string(message_length) + "\r\n\r\n";
   return reply;
 }
+
+}  // namespace exchange

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace exchange {
+
 struct FramedReply {
   std::string header;        // the request line, Host, Content-Type, Content-Length, empty line
   std::string envelope_tag;  // "<soap:Envelope ...>" CR LF
@@ -15,3 +17,5 @@ struct FramedReply {
 };
 
 FramedReply FrameReply(std::string_view body);
+
+}  // namespace exchange

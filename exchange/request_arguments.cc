@@ -2,6 +2,8 @@
 
 #include "platform/charset/utf8.h"
 
+namespace exchange {
+
 std::string RequestText(const TXmlNode& element) {
   const std::string& text = *element.CData();
   return charset::Utf8ToWindows1252(text).value_or(text);
@@ -18,3 +20,5 @@ ArgumentText FindArgumentText(const TXmlNode& top, std::string_view name) {
   TXmlIteratorScan scan(top);
   return TakeArgumentText(scan, name);
 }
+
+}  // namespace exchange

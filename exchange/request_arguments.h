@@ -9,6 +9,8 @@
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml/xml_node.h"
 
+namespace exchange {
+
 // True when an element was found but carries no text.
 inline bool HasNoText(const TXmlNode& element) {
   return !element.CData() || element.CData()->empty();
@@ -31,3 +33,5 @@ ArgumentText TakeArgumentText(TXmlIteratorScan& scan, std::string_view name);
 
 // Searches below `top` from its start for the element `name` and takes its text.
 ArgumentText FindArgumentText(const TXmlNode& top, std::string_view name);
+
+}  // namespace exchange

@@ -9,6 +9,8 @@
 #include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
 
+namespace exchange {
+
 namespace {
 
 // The in-house state of a stay, as the stay key holds it.
@@ -30,7 +32,7 @@ std::string RoomServiceReply(const ExchangeContext& context, int connection,
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(tables.Negocio + kInHouse + order.room)) {
-    return CREATE_XML("ROOM " + TrimBlanks(order.room) + " not registered");
+    return CREATE_XML("ROOM " + data::TrimBlanks(order.room) + " not registered");
   }
   const std::string reservation = tables.DET_RES2->FieldGet("COD_RES").str;
 
@@ -51,8 +53,8 @@ std::string RoomServiceReply(const ExchangeContext& context, int connection,
   if (posting.folio.empty()) return CREATE_XML("No Folio");
   if (posting.repeated) {
     context.stats.RepeatedOrder();
-    context.side.NoteRequest(connection,
-                             "Repeated order " + TrimBlanks(order.document) + " not posted again");
+    context.side.NoteRequest(
+        connection, "Repeated order " + data::TrimBlanks(order.document) + " not posted again");
   } else {
     context.stats.Posted();
   }
@@ -65,3 +67,5 @@ void RoomService(const ExchangeContext& context, int connection, const TXmlDocum
   callchain::CallScope scope("ROOM SERVICE");
   SEND_DATA(context, connection, RoomServiceReply(context, connection, request));
 }
+
+}  // namespace exchange

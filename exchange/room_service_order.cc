@@ -2,13 +2,14 @@
 
 #include "exchange/request_arguments.h"
 #include "exchange/xml/xml_iterator.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "platform/xbase/number_format.h"
 
+namespace exchange {
+
 namespace {
 
-constexpr size_t kRoomWidth = 15;
-constexpr size_t kDocumentWidth = 15;
 constexpr char kDefaultDocument[] = "Room Serv.";
 
 // Reads the children of one ITEM, each searched from the previous one onwards. Returns the
@@ -53,7 +54,7 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
     order.error = room.error;
     return order;
   }
-  order.room = PadCut(room.text, kRoomWidth);
+  order.room = data::PadCut(room.text, schema::kRoomWidth);
   // Only an Ordernumber after Room counts: the search goes on from Room.
   order.document = kDefaultDocument;
   if (const TXmlNode* document = arguments.Find("Ordernumber")) {
@@ -61,7 +62,7 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
       order.error = "Bad Ordernumber: Empty";
       return order;
     }
-    order.document = PadCut(RequestText(*document), kDocumentWidth);
+    order.document = data::PadCut(RequestText(*document), schema::kOrderDocumentWidth);
     order.numbered = true;
   }
 
@@ -72,3 +73,5 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions) {
   }
   return order;
 }
+
+}  // namespace exchange

@@ -9,6 +9,8 @@
 
 #include "exchange/xml/xml_node.h"
 
+namespace exchange {
+
 // One item of the order as it goes into the folio's item details.
 struct ItemLine {
   double amount = 0;  // quantity x price, unrounded
@@ -36,3 +38,5 @@ RoomServiceOrder ReadRoomServiceOrder(const TXmlNode& actions);
 // leading blanks, an optional sign, digits and an optional point with digits; anything after
 // that ends the number. A text without a number is 0.
 double OrderNumber(std::string_view text);
+
+}  // namespace exchange

@@ -7,6 +7,8 @@
 #include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
 
+namespace exchange {
+
 void SEND_DATA(const ExchangeContext& context, int connection, const std::string& body) {
   callchain::CallScope scope("SEND_DATA");
   const FramedReply reply = FrameReply(body);
@@ -22,3 +24,5 @@ void SEND_DATA(const ExchangeContext& context, int connection, const std::string
   }
   context.side.CloseAfterPause(connection, kPauseAfterReplyMs);
 }
+
+}  // namespace exchange

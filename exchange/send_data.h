@@ -5,6 +5,8 @@
 
 #include "exchange/exchange_context.h"
 
+namespace exchange {
+
 // How long the connection stays open after its reply, with nothing else handled meanwhile.
 inline constexpr int kPauseAfterReplyMs = 1000;
 
@@ -12,3 +14,5 @@ inline constexpr int kPauseAfterReplyMs = 1000;
 // header on), pauses and closes the connection. A log that gave up waiting for LOG_XML under the
 // request's bounded wait policy leaves the reply unlogged, and the rest goes on.
 void SEND_DATA(const ExchangeContext& context, int connection, const std::string& body);
+
+}  // namespace exchange

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace exchange {
+
 StatementTables::StatementTables(std::string business) : Negocio(std::move(business)) {
   DET_RES2 = data::USE({}, "DET_RES2", "DET_RS30");
   ENC_FOL = data::USE({}, "ENC_FOL", "ENC_FOL10");
@@ -19,3 +21,5 @@ std::string Descriptions::Of(const data::TableHandle& table, const std::string& 
   if (is_new && table->Seek(key)) known->second = table->FieldGet("DESCRIP").str;
   return known->second;
 }
+
+}  // namespace exchange

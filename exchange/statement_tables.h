@@ -9,6 +9,8 @@
 
 #include "lib/data/wtable.h"
 
+namespace exchange {
+
 // DESCRIP of records sought by key (business code + code), empty when there is none. A
 // statement names the same few transactions and rate plans over and over; each is sought once.
 class Descriptions {
@@ -37,3 +39,5 @@ struct StatementTables {
   data::TableHandle T_CAMBIO;  // exchange rates
   Descriptions descriptions;   // of TRANSACS and ENC_RACK, for this statement
 };
+
+}  // namespace exchange

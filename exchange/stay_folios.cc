@@ -1,5 +1,7 @@
 #include "exchange/stay_folios.h"
 
+namespace exchange {
+
 namespace {
 
 std::string Field(const data::TableHandle& table, std::string_view name) {
@@ -39,3 +41,5 @@ std::vector<std::string> StayFolioNumbers(StatementTables& tables) {
   }
   return numbers;
 }
+
+}  // namespace exchange

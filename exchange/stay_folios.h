@@ -8,6 +8,8 @@
 
 #include "exchange/statement_tables.h"
 
+namespace exchange {
+
 // The kind of folio a statement shows: the guest's own folios, not master accounts.
 inline constexpr char kGuestFolios[] = "0";
 
@@ -22,3 +24,5 @@ bool CONTINUAR(StatementTables& tables, std::string_view kind, const std::string
 
 // The numbers of the stay's guest folios, in tag order.
 std::vector<std::string> StayFolioNumbers(StatementTables& tables);
+
+}  // namespace exchange

@@ -5,6 +5,10 @@
 
 #include "exchange/exchange_tables.h"
 
+namespace exchange {
+
 // Appends a record with `text` as INFO and the current date and time, under the record lock
-// every station honours. Leaves LOG_XML selected.
+// every station honours. The selected area is left as it was.
 void LogXml(ExchangeTables& tables, const std::string& text);
+
+}  // namespace exchange

@@ -7,6 +7,7 @@
 
 #include "frame/principal.h"
 #include "lib/data/date_time.h"
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
@@ -21,19 +22,12 @@ namespace {
 
 constexpr int kNewPasswordControl = 101;
 constexpr int kConfirmPasswordControl = 102;
-constexpr size_t kBusinessWidth = 15;
-constexpr size_t kPasswordWidth = 10;
 constexpr char kCaption[] = "Cambio de Clave de Acceso";
-
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::string UserKey(const std::string& business, int user_number) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d", user_number);
-  return Padded(business, kBusinessWidth) + number;
+  return data::PadCut(business, schema::kBusinessWidth) + number;
 }
 
 int DaysOf(data::WDBTable& table) { return static_cast<int>(table.FieldGet("DIAS_CLAVE").num); }
@@ -61,8 +55,9 @@ void PRINCIPAL::CheckPasswordAge() {
     const bool both_have_days =
         businesses->FieldPos("DIAS_CLAVE") > 0 && users->FieldPos("DIAS_CLAVE") > 0;
     if (both_have_days) {
-      int business_days =
-          businesses->Seek(Padded(business, kBusinessWidth)) ? DaysOf(*businesses) : 0;
+      int business_days = businesses->Seek(data::PadCut(business, schema::kBusinessWidth))
+                              ? DaysOf(*businesses)
+                              : 0;
       int user_days = users->Seek(UserKey(business, *globals.XUSER_NUMBER)) ? DaysOf(*users) : 0;
       limit = PasswordDayLimit(business_days, user_days);
     }
@@ -89,10 +84,11 @@ intptr_t PRINCIPAL::ACT_CLAVE() {
 bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
   settings::Settings& globals = settings::Current();
   const std::string password =
-      TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kNewPasswordControl)));
+      data::TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kNewPasswordControl)));
   const std::string confirmation =
-      TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kConfirmPasswordControl)));
-  if (password.empty() || password.size() > kPasswordWidth || password != confirmation) {
+      data::TrimBlanks(ui::GETWINDOWTEXT(ui::GETDLGITEM(dialog, kConfirmPasswordControl)));
+  if (password.empty() || password.size() > schema::kUserPasswordWidth ||
+      password != confirmation) {
     ui::MESSAGE_BOX(
         "Las claves no coinciden o est\xE1n vac\xED"
         "as",
@@ -103,14 +99,15 @@ bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
   const bool saved = users->Seek(UserKey(*globals.XU_COMP, *globals.XUSER_NUMBER));
   if (saved) {
     const data::Date today = data::XDATE();
-    data::LOCK_FOR_MODIFY();
+    data::RecordEdit edit = data::RecordEdit::CurrentRecord(*users);
     // Stored plain (ADASIPA false): the next sign-in scrambles it, as for any plain password.
-    users->FieldPut("PASSWORD", xbase::Value::Character(Padded(password, kPasswordWidth)));
+    users->FieldPut("PASSWORD",
+                    xbase::Value::Character(data::PadCut(password, schema::kUserPasswordWidth)));
     users->FieldPut("ADASIPA", xbase::Value::Numeric(0));
     if (users->FieldPos("F_CLAVE") > 0) {
       users->FieldPut("F_CLAVE", xbase::Value::Date(today.julian()));
     }
-    data::UNLOCK_FOR_MODIFY();
+    edit.Commit();
     globals.XFECHA_CLAVE = today.julian();
   }
   data::KILLTABLA(users);

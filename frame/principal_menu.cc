@@ -88,8 +88,8 @@ void PRINCIPAL::ADS_xINFO() {
   if (install.size() >= 8) {
     char cache[16];
     std::snprintf(cache, sizeof cache, "%10d", globals.XADSCACHERECORDS);
-    text = "Sesiones: " + TrimBlanks(config.empty() ? std::string() : config[0]) +
-           "\rServer Versi\xF3n: " + TrimBlanks(install[2]) +
+    text = "Sesiones: " + data::TrimBlanks(config.empty() ? std::string() : config[0]) +
+           "\rServer Versi\xF3n: " + data::TrimBlanks(install[2]) +
            "\rLocking Scheme: " + (dbserver::State().locking == 1 ? "Propietario" : "Compatible") +
            "\rRecord Cache: " + cache;
   }

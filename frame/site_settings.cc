@@ -17,7 +17,7 @@ class RecordReader {
   explicit RecordReader(data::WDBTable& table) : table_(table) {}
   bool Has(std::string_view field) { return table_.FieldPos(field) > 0; }
   int Number(std::string_view field) { return static_cast<int>(table_.FieldGet(field).num); }
-  std::string Text(std::string_view field) { return TrimBlanks(table_.FieldGet(field).str); }
+  std::string Text(std::string_view field) { return data::TrimBlanks(table_.FieldGet(field).str); }
   void Number(std::string_view field, int& target) {
     if (Has(field)) target = Number(field);
   }
@@ -125,7 +125,7 @@ void ReadFontList() {
   Closing closing{table};
   std::vector<std::string> fonts;
   for (table->GoTop(); !table->Eof(); table->Skip())
-    fonts.push_back(TrimBlanks(table->FieldGet("T_FONT").str));
+    fonts.push_back(data::TrimBlanks(table->FieldGet("T_FONT").str));
   settings::Current().XAVAILABLE_FONTS = std::move(fonts);
 }
 

@@ -106,8 +106,8 @@ char NextDriveLetter(char drive) {
 }
 
 settings::TempPath ProbeTempDirectory(int flag, const std::string& path, const ProbeSteps& steps) {
-  std::string candidate = WithoutTrailingSeparator(TrimBlanks(path));
-  if (candidate.empty()) return {0, TrimBlanks(path)};
+  std::string candidate = WithoutTrailingSeparator(data::TrimBlanks(path));
+  if (candidate.empty()) return {0, data::TrimBlanks(path)};
   const bool has_drive = BeginsWithDriveLetter(candidate);
   char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(candidate[0])));
   const char separator = has_drive ? '\\' : '/';
@@ -125,13 +125,13 @@ settings::TempPath ProbeTempDirectory(int flag, const std::string& path, const P
       candidate[0] = drive;
     }
   }
-  return {0, TrimBlanks(path)};
+  return {0, data::TrimBlanks(path)};
 }
 
 void BORRAR_TEMPS() {
   const settings::Settings& globals = settings::Current();
   if (globals.XTEMPPATH.flag != 1) return;
-  std::string folder = NativeSeparators(TrimBlanks(globals.XTEMPPATH.path));
+  std::string folder = NativeSeparators(data::TrimBlanks(globals.XTEMPPATH.path));
   folder += folder.ends_with('/') ? "TEMP/" : "/TEMP/";
   TempFolder temp(folder);
   const std::string module_ext = xbase::UpperCase(globals.EXT_MODULO).substr(0, 3);

@@ -6,13 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "exchange/connection_side.h"
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
-#include "lib/data/alert.h"
+#include "lib/data/escalation.h"
 #include "lib/data/schema/layout.h"
 #include "lib/settings/settings.h"
 #include "platform/clock/clock.h"
@@ -21,13 +22,19 @@
 
 namespace {
 
-class SilentSide : public ConnectionSide {
+class SilentSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int) override {}
   void SEND(int, const std::string&) override {}
   void ADD3_TEXTO(int, const std::string&) override {}
   void NoteRequest(int, const std::string&) override {}
   void CloseConnection(int) override {}
+};
+
+// A request never alerts (its waits log instead): an alert would hold the server.
+class AbortingPerson : public data::Person {
+ public:
+  void Alert(const std::string&, const std::string&) override { std::abort(); }
 };
 
 // The log grows by two records per input; it is started afresh now and then.
@@ -42,14 +49,14 @@ class Exchange {
     std::filesystem::create_directories(folder_ / "BASES");
     settings::Current().DEF_RDD = "DBFCDX";
     settings::Current().PATH = folder_.string() + "/";
-    data::SetAlertFunction([](const std::string&, const std::string&) { std::abort(); });
+    data::SetPerson(&person_);
     xbtool::CreateDemoDatabase((folder_ / "BASES").string(), xbase::JulianDay(2024, 3, 6));
     tables_.Open();
   }
 
   void Run(const std::string& text) {
     if (++runs_ % kRunsPerLog == 0) StartNewLog();
-    PROCESSREQUEST(context_, 1, text);
+    exchange::PROCESSREQUEST(context_, 1, text);
   }
 
  private:
@@ -63,11 +70,12 @@ class Exchange {
   }
 
   zvclock::FakeClock clock_;
+  AbortingPerson person_;
   std::filesystem::path folder_;
-  ExchangeTables tables_;
+  exchange::ExchangeTables tables_;
   SilentSide side_;
   ExchangeStats stats_{zvclock::Now()};
-  ExchangeContext context_{side_, tables_, stats_};
+  exchange::ExchangeContext context_{side_, tables_, stats_};
   int runs_ = 0;
 };
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+using exchange::CORRECT_XML;
+using exchange::MaskPasswords;
+using exchange::PasswordInClear;
+using exchange::TXmlDocument;
+using exchange::TXmlIteratorScan;
+using exchange::TXmlNode;
+
 // Every child points back to its parent and its siblings point at each other.
 void CheckLinks(const TXmlNode& root) {
   for (const TXmlNode* node = &root; node;) {

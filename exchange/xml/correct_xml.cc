@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace exchange {
+
 namespace {
 
 // The replacement of every byte, applied in one pass (each byte is replaced at most once, so
@@ -30,3 +32,5 @@ std::string CORRECT_XML(std::string text) {
   for (char& c : text) c = static_cast<char>(kReplacements[static_cast<unsigned char>(c)]);
   return text;
 }
+
+}  // namespace exchange

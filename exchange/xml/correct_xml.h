@@ -6,5 +6,9 @@
 
 #include <string>
 
+namespace exchange {
+
 // Filters in place: hand over the text (std::move) to spare a copy of a large reply.
 std::string CORRECT_XML(std::string text);
+
+}  // namespace exchange

@@ -3,6 +3,8 @@
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 
+namespace exchange {
+
 namespace {
 
 constexpr std::string_view kPassword = "password";
@@ -177,3 +179,5 @@ std::string MaskPasswords(std::string_view text) {
   if (PasswordInClear(masked)) return std::string(kPasswordMask);
   return masked;
 }
+
+}  // namespace exchange

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace exchange {
+
 inline constexpr std::string_view kPasswordMask = "********";
 
 // `text` with the content of each password element (everything between its start tag and its
@@ -29,3 +31,10 @@ bool PasswordInClear(std::string_view text);
 // that (markup too broken for the element masking to follow), kPasswordMask alone: a text is
 // never kept or shown with a password in clear.
 std::string MaskPasswords(std::string_view text);
+
+}  // namespace exchange
+
+// Named without the namespace by the server window (exchange/server) and the tools and benchmarks
+// that drive requests as it does, which change on another branch just now; this goes once
+// that code says exchange::.
+using exchange::MaskPasswords;

@@ -3,6 +3,8 @@
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml/xml_reader.h"
 
+namespace exchange {
+
 TXmlDocument::TXmlDocument() : root_(std::make_unique<TXmlNode>(kXmlDocument)) {}
 
 TXmlDocument TXmlDocument::New(std::string_view text) {
@@ -14,3 +16,5 @@ TXmlDocument TXmlDocument::New(std::string_view text) {
 const TXmlNode* TXmlDocument::FindFirst(std::string_view name) const {
   return TXmlIteratorScan(*root_).Find(name);
 }
+
+}  // namespace exchange

@@ -17,6 +17,8 @@
 
 #include "exchange/xml/xml_node.h"
 
+namespace exchange {
+
 class TXmlDocument {
  public:
   // Reads `text` into a new document.
@@ -34,3 +36,5 @@ class TXmlDocument {
 
   std::unique_ptr<TXmlNode> root_;
 };
+
+}  // namespace exchange

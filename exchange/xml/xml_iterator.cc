@@ -1,5 +1,7 @@
 #include "exchange/xml/xml_iterator.h"
 
+namespace exchange {
+
 namespace {
 
 int DepthOf(const TXmlNode& node) {
@@ -49,3 +51,5 @@ const TXmlNode* TXmlIteratorScan::Next() {
     }
   }
 }
+
+}  // namespace exchange

@@ -8,6 +8,8 @@
 
 #include "exchange/xml/xml_node.h"
 
+namespace exchange {
+
 class TXmlIteratorScan {
  public:
   explicit TXmlIteratorScan(const TXmlNode& top);
@@ -28,3 +30,5 @@ class TXmlIteratorScan {
   int current_level_;
   std::string searched_;
 };
+
+}  // namespace exchange

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace exchange {
+
 namespace {
 
 // Freed nodes of this thread, ready for reuse, linked through their own storage. The list is
@@ -98,3 +100,5 @@ bool TXmlNode::MatchesName(std::string_view searched) const {
   }
   return searched.starts_with(*cName);
 }
+
+}  // namespace exchange

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace exchange {
+
 // Node kinds (`nType`).
 inline constexpr int kXmlElement = 0;
 inline constexpr int kXmlComment = 1;
@@ -78,3 +80,5 @@ class TXmlNode {
   TXmlNode* prev_ = nullptr;
   TXmlNode* last_child_ = nullptr;
 };
+
+}  // namespace exchange

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace exchange {
+
 namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -250,3 +252,5 @@ class Reader {
 }  // namespace
 
 void ReadXml(std::string_view text, TXmlNode& root) { Reader(text, root).Run(); }
+
+}  // namespace exchange

@@ -5,5 +5,9 @@
 
 #include "exchange/xml/xml_node.h"
 
+namespace exchange {
+
 // Appends the top-level nodes read from `text` below `root`. Reads without recursion.
 void ReadXml(std::string_view text, TXmlNode& root);
+
+}  // namespace exchange

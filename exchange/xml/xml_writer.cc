@@ -8,6 +8,8 @@
 
 #include "exchange/xml/xml_node.h"
 
+namespace exchange {
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -140,3 +142,5 @@ std::string TXmlNode::ToString() const {
     }
   }
 }
+
+}  // namespace exchange

@@ -1,7 +1,7 @@
 #include "frame/errors/error_log.h"
 
-#include "lib/data/text_fields.h"
 #include "lib/data/date_time.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
@@ -28,7 +28,7 @@ std::string LoginSummary(const std::string& message_line, const std::string& det
        at = flat.find(kCalledFrom, at + 1)) {
     flat.replace(at, kCalledFrom.size(), ">");
   }
-  return TrimBlanks(message_line) + "|" + flat;
+  return data::TrimBlanks(message_line) + "|" + flat;
 }
 
 int own_writes = 0;
@@ -50,13 +50,13 @@ bool WritingOwnTables() { return own_writes > 0; }
 uint32_t WriteErrorRecord(const std::string& message_line, const std::string& detail) {
   data::AreaSelection keep(data::SelectedArea());
   data::TableHandle log = data::USE({}, "ERROR");
-  data::ADD_NEW_REC();
+  data::RecordEdit edit = data::RecordEdit::NewRecord(*log);
   log->FieldPut("FECHA", DateValue(data::XDATE()));
   log->FieldPut("HORA", Text(data::XTIME()));
   log->FieldPut("DESCRIP", Text(message_line));
   log->FieldPut("DETALLE", Text(detail));
   log->Commit();
-  data::UNLOCK_NEW_REC();
+  edit.Commit();
   const uint32_t recno = log->RecNo();
   data::KILLTABLA(log);
   return recno;
@@ -68,14 +68,14 @@ void MarkLoginRecord(const std::string& message_line, const std::string& detail)
   data::AreaSelection keep(data::SelectedArea());
   data::TableHandle logins = data::USE({}, "LOG_E_S");
   logins->GoTo(*recno);
-  data::LOCK_FOR_MODIFY();
+  data::RecordEdit edit = data::RecordEdit::CurrentRecord(*logins);
   logins->FieldPut("FECHA_SAL", DateValue(data::XDATE()));
   logins->FieldPut("HORA_SAL", Text(data::XTIME()));
   if (logins->FieldPos("DESC_ERR") > 0) {
     logins->FieldPut("DESC_ERR", Text(LoginSummary(message_line, detail)));
   }
   if (logins->FieldPos("ERR_CHECK") > 0) logins->FieldPut("ERR_CHECK", Text("*"));
-  data::UNLOCK_FOR_MODIFY();
+  edit.Commit();
   data::KILLTABLA(logins);
 }
 
@@ -83,7 +83,7 @@ void QueueErrorMail(const std::string& body) {
   const settings::Settings& globals = settings::Current();
   data::AreaSelection keep(data::SelectedArea());
   data::TableHandle queue = data::USE({}, "E_MSGS");
-  data::ADD_NEW_REC();
+  data::RecordEdit edit = data::RecordEdit::NewRecord(*queue);
   queue->FieldPut("FECHA", DateValue(data::LocalDate()));
   queue->FieldPut("HORA", Text(data::LocalTime()));
   queue->FieldPut("TO_USER", Text(globals.XEMAILDEST));
@@ -93,7 +93,7 @@ void QueueErrorMail(const std::string& body) {
   queue->FieldPut("USERADDR", Text(globals.XEMAILADDR));
   queue->FieldPut("ENVIADO", Value::Numeric(0));
   queue->FieldPut("LISTO", Value::Numeric(1));
-  data::UNLOCK_NEW_REC();
+  edit.Commit();
   data::KILLTABLA(queue);
 }
 

@@ -75,17 +75,17 @@ void MailError(const std::string& subject, const std::string& body) {
       globals.XEMAIL_SMTP_PORT.value_or(0) != 0 ? *globals.XEMAIL_SMTP_PORT : kDefaultSmtpPort;
   const bool auth = globals.XEMAILAUTH == 1;
   // Site settings come from fixed-width fields: no blank belongs inside an address.
-  const std::string address = TrimBlanks(globals.XEMAILADDR);
+  const std::string address = data::TrimBlanks(globals.XEMAILADDR);
   const int32_t connected =
-      connect(TrimBlanks(globals.XEMAILHOST).c_str(), port, ("<" + address + ">").c_str(),
-              auth ? TrimBlanks(globals.XEMAIL_AU).c_str() : "",
-              auth ? TrimBlanks(globals.XEMAIL_AP).c_str() : "",
+      connect(data::TrimBlanks(globals.XEMAILHOST).c_str(), port, ("<" + address + ">").c_str(),
+              auth ? data::TrimBlanks(globals.XEMAIL_AU).c_str() : "",
+              auth ? data::TrimBlanks(globals.XEMAIL_AP).c_str() : "",
               "X-Priority: Normal\r\nX-Sender: TARVISEN Hotel Software\r\n");
   if (connected < 0) {
     Show("Error SMTP Connect, maybe bad authentication: " + xbase::FormatNumber(connected, 10, 0));
   } else {
-    const std::string from_text = TrimBlanks(globals.XEMAILNAME) + " <" + address + ">";
-    const int32_t sent = send(("<" + TrimBlanks(globals.XEMAILDEST) + ">").c_str(), "",
+    const std::string from_text = data::TrimBlanks(globals.XEMAILNAME) + " <" + address + ">";
+    const int32_t sent = send(("<" + data::TrimBlanks(globals.XEMAILDEST) + ">").c_str(), "",
                               subject.c_str(), body.c_str(), from_text.c_str());
     if (sent < 0) {
       Show("Error SMTP Send: " + ErrorText(library, sent) + " (" + std::to_string(sent) + ")");

@@ -42,11 +42,11 @@ std::string ErrorHeader() {
 }
 
 std::string ScreenText(const std::string& message_line, const std::string& detail) {
-  return ErrorHeader() + TrimBlanks(message_line) + "\r" + "\r\n" + detail;
+  return ErrorHeader() + data::TrimBlanks(message_line) + "\r" + "\r\n" + detail;
 }
 
 std::string MailBody(const std::string& message_line, const std::string& detail) {
-  return ErrorHeader() + TrimBlanks(message_line) + "\r\n" + "\r\n" + detail;
+  return ErrorHeader() + data::TrimBlanks(message_line) + "\r\n" + "\r\n" + detail;
 }
 
 }  // namespace frame

@@ -1,6 +1,7 @@
 #include "frame/errors/errorsys.h"
 
 #include "frame/errors/error_handler.h"
+#include "lib/data/escalation.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/win/call_chain.h"
 
@@ -17,11 +18,14 @@ bool AlreadyReported(const std::exception_ptr& error) {
   }
 }
 
-// Raised where the failed operation can be run again.
-bool OnDataError(const data::ErrorObject& error) {
-  callchain::CallScope scope("ERRORSYS");
-  return HandleError(error, callchain::ActiveCalls()) == Answer::kRetry;
-}
+// The data layer's errors, raised where the failed operation can be run again.
+class ErrorWindowRetry : public data::RetryPolicy {
+ public:
+  bool RunAgain(const data::ErrorObject& error) override {
+    callchain::CallScope scope("ERRORSYS");
+    return HandleError(error, callchain::ActiveCalls()) == Answer::kRetry;
+  }
+};
 
 // Escaped from a message handler: the handler's work is over, so there is nothing to retry.
 win::LRESULT OnHandlerException(std::exception_ptr error,
@@ -41,7 +45,8 @@ win::LRESULT OnHandlerException(std::exception_ptr error,
 }  // namespace
 
 void ERRORSYS() {
-  data::SetErrorHandler(&OnDataError);
+  static ErrorWindowRetry retry;
+  data::SetRetryPolicy(&retry);
   win::SetHandlerErrorCallback(&OnHandlerException);
 }
 

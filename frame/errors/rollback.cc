@@ -14,7 +14,7 @@ void ROLLBACK_TRANSACTION() {
   // record the rollback and mark the transaction closed.
   data::AreaSelection keep(data::SelectedArea());
   data::TableHandle log = data::USE({}, "LOG_ROLL");
-  data::ADD_NEW_REC();
+  data::RecordEdit edit = data::RecordEdit::NewRecord(*log);
   log->FieldPut("NEGOCIO", xbase::Value::Character(""));
   log->FieldPut("FECHA", xbase::Value::Date(data::XDATE().julian()));
   log->FieldPut("HORA", xbase::Value::Character(data::XTIME()));
@@ -22,7 +22,7 @@ void ROLLBACK_TRANSACTION() {
   log->FieldPut("INFO_USER", xbase::Value::Character(data::INFO_USER()));
   log->FieldPut("MOTIVO", xbase::Value::Character(globals.XADS_T_ERR));
   log->FieldPut("TRANS_ID", xbase::Value::Numeric(0));
-  data::UNLOCK_NEW_REC();
+  edit.Commit();
   data::KILLTABLA(log);
   globals.XADSTRANS = 0;
 }

@@ -1,12 +1,13 @@
 #include "frame/toolbar/change_negocio.h"
 
-#include "lib/data/text_fields.h"
 #include "frame/toolbar/mtoolbar.h"
 #include "frame/toolbar/record_access.h"
 #include "frame/toolbar/teclado.h"
 #include "frame/toolbar/user_rights.h"
 #include "lib/data/date_time.h"
 #include "lib/data/password_scramble.h"
+#include "lib/data/schema/key_widths.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kNameEdit = 500;
 constexpr int kPasswordEdit = 501;
 constexpr int kKeyboardButton = 201;
-constexpr size_t kPasswordWidth = 10;
-constexpr size_t kBusinessWidth = 15;
 constexpr int kSeriesCaption = 5008;
 
 // A correct password still stored plainly is scrambled, unless its scrambled form could not be
@@ -66,8 +65,8 @@ std::shared_ptr<CHANGE_NEGOCIO> CHANGE_NEGOCIO::New(MTOOLBAR* toolbar,
   dialog->hWnd = made;
   win::Rect outer = win::GetWindowRect(made);
   int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  win::MoveWindow(made, (win::GetSystemMetrics(0) - width) / 2,
-                  (win::GetSystemMetrics(1) - height) / 2, width, height, true);
+  win::MoveWindow(made, (win::GetSystemMetrics(win::SM_CXSCREEN) - width) / 2,
+                  (win::GetSystemMetrics(win::SM_CYSCREEN) - height) / 2, width, height, true);
   if (toolbar) win::EnableWindow(toolbar->hwnd, false);
   win::ShowWindow(made, win::SW_SHOW);
   win::BringWindowToTop(made);
@@ -137,7 +136,7 @@ bool CHANGE_NEGOCIO::Verif_CHANGE() {
   bool accepted = false;
   if (exists) {
     const int scrambled = NumberField(*users, "ADASIPA");
-    accepted = PadCut(uPass, kPasswordWidth) ==
+    accepted = data::PadCut(uPass, schema::kUserPasswordWidth) ==
                data::DECRYPT_STRING(users->FieldGet("PASSWORD").str, scrambled);
     if (accepted && scrambled == 0) ScramblePlainPassword(*users);
   }
@@ -161,7 +160,7 @@ bool CHANGE_NEGOCIO::Verif_CHANGE() {
 void CHANGE_NEGOCIO::CountFailure(data::WDBTable* user, bool supervisor) {
   data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
   if (HasField(*businesses, "INTENTOS")) {
-    businesses->Seek(PadCut(Negocio, kBusinessWidth));
+    businesses->Seek(data::PadCut(Negocio, schema::kBusinessWidth));
     ++xCount;
     const int allowed = NumberField(*businesses, "INTENTOS");
     if (allowed > 0 && xCount >= allowed) {

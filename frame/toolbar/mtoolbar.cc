@@ -1,12 +1,14 @@
 #include "frame/toolbar/mtoolbar.h"
 
-#include "lib/data/text_fields.h"
 #include "frame/toolbar/change_negocio.h"
 #include "frame/toolbar/price_lists.h"
 #include "frame/toolbar/rate_check.h"
 #include "frame/toolbar/record_access.h"
 #include "frame/toolbar/teclado.h"
 #include "frame/toolbar/user_rights.h"
+#include "lib/data/schema/key_widths.h"
+#include "lib/data/text_fields.h"
+#include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "lib/ui/handler_chain.h"
 #include "lib/ui/run_loop.h"
@@ -26,7 +28,6 @@ constexpr uint32_t kCheckPrices = 1913;
 constexpr uint32_t kClearHelpTopic = 2023;
 constexpr uint32_t kAppendHelpTopic = 2022;
 constexpr uint32_t kClearWs = 1912;
-constexpr size_t kBusinessWidth = 15;
 
 // The messages the toolbar's own procedure sees. It acts on 2220, the timer, 1913, the help topic
 // and 1912; keys, painting, 2011 and the socket notifications of other modules' toolbars only
@@ -94,9 +95,10 @@ void MTOOLBAR::LoadBusinesses() {
   const bool has_logo2 = HasField(*table, "LOGO2");
   OwnSelection own(selecting_);
   for (table->GoTop(); !table->Eof(); table->Skip()) {
-    businesses_.push_back({table->FieldGet("CODIGO").str, TrimBlanks(table->FieldGet("LOGO").str),
-                           has_logo2 ? TrimBlanks(table->FieldGet("LOGO2").str) : ""});
-    const std::string name = TrimBlanks(table->FieldGet("DESCRIP").str);
+    businesses_.push_back({table->FieldGet("CODIGO").str,
+                           data::TrimBlanks(table->FieldGet("LOGO").str),
+                           has_logo2 ? data::TrimBlanks(table->FieldGet("LOGO2").str) : ""});
+    const std::string name = data::TrimBlanks(table->FieldGet("DESCRIP").str);
     win::SendMessage(oNegocios.hWnd, win::CB_ADDSTRING, 0,
                      reinterpret_cast<win::LPARAM>(name.c_str()));
   }
@@ -114,7 +116,7 @@ std::string MTOOLBAR::GET_NEGOCIO() {
 
 void MTOOLBAR::SETNEGOCIO(const std::optional<std::string>& code) {
   for (size_t i = 0; i < businesses_.size(); ++i) {
-    if (!code || TrimBlanks(businesses_[i].code) == TrimBlanks(*code)) {
+    if (!code || data::TrimBlanks(businesses_[i].code) == data::TrimBlanks(*code)) {
       Select(i);
       Cur_Neg = businesses_[i].code;
       return;
@@ -132,12 +134,12 @@ void MTOOLBAR::LOAD_TRADUCT(const std::string& business) {
   terms.clear();
   try {
     data::AreaSelection keep(data::SelectedArea());
-    const std::string negocio = PadCut(business, kBusinessWidth);
+    const std::string negocio = data::PadCut(business, schema::kBusinessWidth);
     data::TableHandle table = data::USE({}, "TRADUCT", "TRADUCT");
     for (table->Seek(negocio); !table->Eof() && table->FieldGet("NEGOCIO").str == negocio;
          table->Skip()) {
-      terms.push_back({TrimBlanks(table->FieldGet("SEQUENCE1").str),
-                       TrimBlanks(table->FieldGet("SEQUENCE2").str),
+      terms.push_back({data::TrimBlanks(table->FieldGet("SEQUENCE1").str),
+                       data::TrimBlanks(table->FieldGet("SEQUENCE2").str),
                        NumberField(*table, "INCRUSTADO")});
     }
     data::KILLTABLA(table);
@@ -196,7 +198,8 @@ void MTOOLBAR::BusinessChangeFinished() {
     CHECK_CAMBIO(Cur_Neg);
     data::AreaSelection keep(data::SelectedArea());
     data::TableHandle table = data::USE({}, "NEGOCIOS", "NEGOCIOS");
-    if (HasField(*table, "MANEJO_TC") && table->Seek(PadCut(*globals.XU_COMP, kBusinessWidth))) {
+    if (HasField(*table, "MANEJO_TC") &&
+        table->Seek(data::PadCut(*globals.XU_COMP, schema::kBusinessWidth))) {
       globals.XMANEJO_TC = NumberField(*table, "MANEJO_TC");
     }
     data::KILLTABLA(table);

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "lib/data/text_fields.h"
 #include "frame/toolbar/record_access.h"
 #include "lib/data/currency.h"
+#include "lib/data/schema/key_widths.h"
+#include "lib/data/text_fields.h"
+#include "lib/data/work_areas.h"
 #include "lib/ui/run_loop.h"
 
 namespace frame {
 namespace {
-
-constexpr size_t kBusinessWidth = 15;
 
 int DaysInMonth(int year, int month) {
   return data::Date::FromCivil(month == 12 ? year + 1 : year, month % 12 + 1, 1) -
@@ -34,7 +34,7 @@ data::Date OBT_DIA_F(data::WDBTable& business) {
 
 void CHECK_CAMBIO(const std::string& business) {
   data::AreaSelection keep(data::SelectedArea());
-  const std::string negocio = PadCut(business, kBusinessWidth);
+  const std::string negocio = data::PadCut(business, schema::kBusinessWidth);
   data::TableHandle rates = data::USE({}, "T_CAMBIO", "T_CAMB3");
   data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
   data::TableHandle currencies = data::USE({}, "MONEDAS", "MONEDAS");
@@ -43,7 +43,7 @@ void CHECK_CAMBIO(const std::string& business) {
     businesses->Seek(negocio);
     const std::string accounting = businesses->FieldGet("MONEDA_CON").str;
     currencies->Seek(negocio + accounting);
-    const std::string accounting_name = TrimBlanks(currencies->FieldGet("DESCRIP").str);
+    const std::string accounting_name = data::TrimBlanks(currencies->FieldGet("DESCRIP").str);
     const data::Date limit = OBT_DIA_F(*businesses);
     const data::Date today = data::LocalDate();
     for (currencies->Seek(negocio);
@@ -52,7 +52,8 @@ void CHECK_CAMBIO(const std::string& business) {
       data::Date latest = data::RateDateInForce(negocio, *rates, accounting, currency, today);
       if (latest.IsEmpty() || latest < limit) {
         lines += "Debe actualizar la definici\xF3n de tipos de cambio de " +
-                 TrimBlanks(currencies->FieldGet("DESCRIP").str) + " a " + accounting_name + "\r";
+                 data::TrimBlanks(currencies->FieldGet("DESCRIP").str) + " a " + accounting_name +
+                 "\r";
       }
     }
   }

@@ -1,7 +1,6 @@
 #pragma once
 // Reading fields that a site's table may lack, and writing one record under its lock.
 
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
 
@@ -19,10 +18,9 @@ inline int NumberField(data::WDBTable& table, const char* field) {
 // Locks the record `table` stands on, runs `assign` and writes and releases the record.
 template <typename Assign>
 void ModifyRecord(data::WDBTable& table, Assign assign) {
-  data::AreaSelection selection(table.Area);
-  data::LOCK_FOR_MODIFY();
+  data::RecordEdit edit = data::RecordEdit::CurrentRecord(table);
   assign();
-  data::UNLOCK_FOR_MODIFY();
+  edit.Commit();
 }
 
 }  // namespace frame

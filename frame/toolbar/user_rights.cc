@@ -1,7 +1,8 @@
 #include "frame/toolbar/user_rights.h"
 
-#include "lib/data/text_fields.h"
 #include "frame/toolbar/record_access.h"
+#include "lib/data/schema/key_widths.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/xbase/case_table.h"
@@ -10,7 +11,6 @@
 namespace frame {
 namespace {
 
-constexpr size_t kBusinessWidth = 15;
 constexpr int kFirstMenuId = 2000;
 constexpr int kLastMenuId = 7000;
 // Entries of MENU_VEC (1-based) that a sign-in grants whatever MENUS says.
@@ -24,10 +24,10 @@ void TakeSubBase(const std::string& sub_base) {
   access.resize(3);
   access[0] = "";
   access[1] = "  ";
-  if (TrimBlanks(sub_base).empty()) return;
+  if (data::TrimBlanks(sub_base).empty()) return;
   data::TableHandle sub_bases = data::USE({}, "SUBBASES", "SUBBASES");
   if (sub_bases->Seek(sub_base)) {
-    access[0] = TrimBlanks(sub_bases->FieldGet("DIRECTORIO").str);
+    access[0] = data::TrimBlanks(sub_bases->FieldGet("DIRECTORIO").str);
     access[1] = sub_bases->FieldGet("CODIGO").str;
   }
   data::KILLTABLA(sub_bases);
@@ -49,7 +49,8 @@ int UserNameWidth(data::WDBTable& users) {
 }
 
 std::string UserKey(data::WDBTable& users, const std::string& business, const std::string& name) {
-  return PadCut(business, kBusinessWidth) + PadCut(xbase::UpperCase(name), UserNameWidth(users));
+  return data::PadCut(business, schema::kBusinessWidth) +
+         data::PadCut(xbase::UpperCase(name), UserNameWidth(users));
 }
 
 void TakeUserSettings(data::WDBTable& users) {
@@ -71,7 +72,7 @@ void LOAD_DERECHOS(const std::string& user, const std::string& business, FrameRi
   rights.ACT_UID = NumberField(*users, "CODIGO");
   const bool supervisor = NumberField(*users, "SUPERVISOR") == 1;
   const std::string prefix =
-      PadCut(business, kBusinessWidth) + xbase::FormatNumber(rights.ACT_UID, 8, 0);
+      data::PadCut(business, schema::kBusinessWidth) + xbase::FormatNumber(rights.ACT_UID, 8, 0);
 
   rights.MENU_VEC.clear();
   rights.MENU_CHK.clear();

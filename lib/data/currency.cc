@@ -1,5 +1,7 @@
 #include "lib/data/currency.h"
 
+#include "lib/data/schema/key_widths.h"
+#include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/xbase/number_format.h"
 
@@ -7,16 +9,6 @@ namespace data {
 namespace {
 
 constexpr int64_t kRateHorizonDay = 2484418;  // 1 January 2090, the far end of T_CAMB2's keys
-
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-std::string RightTrimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 const char* ColumnField(int column) {
   static const char* const kColumns[] = {"CAMBIO", "CAMBIO2", "CAMBIO3", "CAMBIO4", "CAMBIO5"};
@@ -27,12 +19,13 @@ const char* ColumnField(int column) {
 // has none.
 bool SeekPair(xbase::Cursor& cursor, const std::string& business, const std::string& from,
               const std::string& to, Date on) {
-  std::string key = Fit(business, 15) + Fit(from, 2) + Fit(to, 2) +
+  std::string key = PadCut(business, schema::kBusinessWidth) +
+                    PadCut(from, schema::kCurrencyWidth) + PadCut(to, schema::kCurrencyWidth) +
                     xbase::FormatNumber(static_cast<double>(kRateHorizonDay - on.julian()), 14, 0);
   cursor.Seek(xbase::Value::Character(key), true);
-  return !cursor.Eof() && RightTrimmed(cursor.Get("NEGOCIO").str) == RightTrimmed(business) &&
-         RightTrimmed(cursor.Get("MONEDA1").str) == RightTrimmed(from) &&
-         RightTrimmed(cursor.Get("MONEDA2").str) == RightTrimmed(to);
+  return !cursor.Eof() && TrimRight(cursor.Get("NEGOCIO").str) == TrimRight(business) &&
+         TrimRight(cursor.Get("MONEDA1").str) == TrimRight(from) &&
+         TrimRight(cursor.Get("MONEDA2").str) == TrimRight(to);
 }
 
 struct Drift {
@@ -43,8 +36,7 @@ struct Drift {
 double Rate(const std::string& business, WDBTable& rates, const std::string& target,
             const std::string& source, Date on, int column, std::optional<Drift> drift) {
   if (source.compare(0, target.size(), target) == 0) return 1;
-  AreaSelection selection(rates.Area);
-  xbase::Cursor& cursor = SelectedCursor();
+  xbase::Cursor& cursor = CursorOf(rates.Area);
   cursor.SetOrder("T_CAMB2");
   auto value = [&] {
     const char* field = ColumnField(column);
@@ -83,9 +75,8 @@ double CAMBIO_SPEC(const std::string& business, WDBTable& rates, const std::stri
 
 Date RateDateInForce(const std::string& business, WDBTable& rates, const std::string& target,
                      const std::string& source, Date date) {
-  if (RightTrimmed(source) == RightTrimmed(target)) return date;
-  AreaSelection selection(rates.Area);
-  xbase::Cursor& cursor = SelectedCursor();
+  if (TrimRight(source) == TrimRight(target)) return date;
+  xbase::Cursor& cursor = CursorOf(rates.Area);
   cursor.SetOrder("T_CAMB2");
   if (SeekPair(cursor, business, source, target, date) ||
       SeekPair(cursor, business, target, source, date)) {
@@ -96,7 +87,7 @@ Date RateDateInForce(const std::string& business, WDBTable& rates, const std::st
 
 std::string GET_MON_FOLIO(const std::any& /*owner*/, WDBTable& folio, WDBTable& property) {
   std::string own = folio.FieldGet("MONEDA").str;
-  if (property.FieldGet("MON_FOL").num == 1 && !RightTrimmed(own).empty()) return own;
+  if (property.FieldGet("MON_FOL").num == 1 && !TrimRight(own).empty()) return own;
   return property.FieldGet("MONEDA_CON").str;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "lib/data/escalation.h"
+
 namespace data {
 namespace {
 
@@ -46,19 +48,12 @@ KindCodes CodesOf(xbase::ErrorKind kind) {
   return {EG_ARG, false, true};
 }
 
-ErrorHandlerFunction& InstalledHandler() {
-  static ErrorHandlerFunction handler;
-  return handler;
-}
-
 }  // namespace
 
-void SetErrorHandler(ErrorHandlerFunction handler) { InstalledHandler() = std::move(handler); }
-
 bool OfferToHandler(DataError& error) {
-  if (error.reported() || !InstalledHandler()) return false;
-  ErrorHandlerFunction handler = InstalledHandler();  // may be replaced while it runs
-  if (handler(error.error()) && error.error().CANRETRY) return true;
+  RetryPolicy* policy = InstalledRetryPolicy();
+  if (error.reported() || !policy) return false;
+  if (policy->RunAgain(error.error()) && error.error().CANRETRY) return true;
   error.MarkReported();
   return false;
 }

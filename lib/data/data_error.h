@@ -1,10 +1,9 @@
 #pragma once
 // Errors of the data layer that it does not answer itself (missing file, missing tag, unknown
 // field, damaged table). Each carries the fields of the program's error object so that the error
-// handler can log it and offer retry or default; until one is installed it propagates as an
-// exception whose message names the file and the problem.
+// handler can log it and offer retry or default (through the retry policy, escalation.h); until
+// one is installed it propagates as an exception whose message names the file and the problem.
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -61,14 +60,8 @@ class DataError : public std::runtime_error {
   bool reported_ = false;
 };
 
-// The program's error handler, shown every error of an operation that offers a retry; true asks
-// for the operation to run again (honoured only when the error allows a retry).
-using ErrorHandlerFunction = std::function<bool(const ErrorObject&)>;
-// Installs `handler` (an empty function removes it: errors then simply propagate).
-void SetErrorHandler(ErrorHandlerFunction handler);
-
-// Shows `error` to the installed handler once; true when the failed operation is to run again.
-// Otherwise the error is marked reported and the caller lets it propagate.
+// Shows `error` to the installed retry policy once; true when the failed operation is to run
+// again. Otherwise the error is marked reported and the caller lets it propagate.
 bool OfferToHandler(DataError& error);
 
 // Runs `operation` again for as long as an error it raises is answered with a retry.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
@@ -13,20 +14,8 @@
 namespace data {
 namespace {
 
-constexpr size_t kNameWidth = 15;  // table names and document keys are compared on 15
-constexpr size_t kTableWidth = 10;
-constexpr size_t kDocumentWidth = 15;
-constexpr size_t kBusinessWidth = 15;
-
-std::string Fit(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-std::string RightTrimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+// Table names, and the names of document fields, are compared on the width F_TXT_S gives a table.
+constexpr int kNameWidth = schema::kIndexedTableNameWidth;
 
 std::unique_ptr<TXT_SRCH>& IndexObject() {
   static std::unique_ptr<TXT_SRCH> index;
@@ -41,22 +30,22 @@ struct WordKey {
   std::string business, table, document, item;
   std::string Bytes() const { return business + table + document + item; }
   bool Matches(xbase::Cursor& c) const {
-    return RightTrimmed(Text(c, "NEGOCIO")) == RightTrimmed(business) &&
-           RightTrimmed(Text(c, "TABLA")) == RightTrimmed(table) &&
-           RightTrimmed(Text(c, "DOCUMENTO")) == RightTrimmed(document) &&
-           RightTrimmed(Text(c, "T_ITEM")) == RightTrimmed(item);
+    return TrimRight(Text(c, "NEGOCIO")) == TrimRight(business) &&
+           TrimRight(Text(c, "TABLA")) == TrimRight(table) &&
+           TrimRight(Text(c, "DOCUMENTO")) == TrimRight(document) &&
+           TrimRight(Text(c, "T_ITEM")) == TrimRight(item);
   }
 };
 
-// Stands the index cursor on a record it may write: a free record, locked and checked to be still
-// free once the lock is held (another station may have taken it meanwhile), or a new one.
-void TakeFreeRecord(xbase::Cursor& index) {
+// A record of the index that may be written: a free record, locked and checked to be still free
+// once the lock is held (another station may have taken it meanwhile), or a new one.
+RecordEdit TakeFreeRecord(WDBTable& table, xbase::Cursor& index) {
   while (index.Seek(xbase::Value::Character(kFreeIndexRecord))) {
-    LOCK_FOR_MODIFY();
-    if (Text(index, "NEGOCIO") == kFreeIndexRecord && !index.Deleted()) return;
-    UNLOCK_FOR_MODIFY();
+    RecordEdit edit = RecordEdit::CurrentRecord(table);
+    if (Text(index, "NEGOCIO") == kFreeIndexRecord && !index.Deleted()) return edit;
+    edit.Commit();
   }
-  ADD_NEW_REC();
+  return RecordEdit::NewRecord(table);
 }
 
 // The index keys of the words of `text` for one document, with the word index in key order.
@@ -67,8 +56,9 @@ std::vector<WordKey> KeysOf(xbase::Cursor& index, const std::string& business,
   const int item_width = index.fields()[index.FieldIndex("T_ITEM")].length;
   std::vector<WordKey> keys;
   for (const std::string& word : SplitWords(text)) {
-    keys.push_back({Fit(business, kBusinessWidth), Fit(table, kTableWidth),
-                    Fit(document, kDocumentWidth), Fit(word, item_width)});
+    keys.push_back({PadCut(business, schema::kBusinessWidth),
+                    PadCut(table, schema::kIndexTableWidth),
+                    PadCut(document, schema::kIndexDocumentWidth), PadCut(word, item_width)});
   }
   return keys;
 }
@@ -105,33 +95,31 @@ void TXT_SRCH::SET_NEGOCIO(std::any owner, const std::string& business) {
 
 void TXT_SRCH::ADD_TEXTO(const std::string& document, int id, const std::string& text,
                          const std::string& table) {
-  AreaSelection selection(Table->Area);
-  xbase::Cursor& index = SelectedCursor();
+  xbase::Cursor& index = CursorOf(Table->Area);
   for (const WordKey& key : KeysOf(index, Negocio, document, text, table)) {
     if (index.SeekBytes(key.Bytes())) continue;
-    TakeFreeRecord(index);
+    RecordEdit edit = TakeFreeRecord(*Table, index);
     index.Put("NEGOCIO", xbase::Value::Character(key.business));
     index.Put("DOCUMENTO", xbase::Value::Character(key.document));
     index.Put("ID", xbase::Value::Numeric(id));
     index.Put("T_ITEM", xbase::Value::Character(key.item));
     index.Put("TABLA", xbase::Value::Character(key.table));
-    UNLOCK_NEW_REC();
+    edit.Commit();
   }
 }
 
 void TXT_SRCH::DEL_TEXTO(const std::string& document, int /*id*/, const std::string& text,
                          const std::string& table) {
-  AreaSelection selection(Table->Area);
-  xbase::Cursor& index = SelectedCursor();
+  xbase::Cursor& index = CursorOf(Table->Area);
   for (const WordKey& key : KeysOf(index, Negocio, document, text, table)) {
     index.SeekBytes(key.Bytes());
     while (!index.Eof() && key.Matches(index)) {
       index.Skip(1);
       const uint32_t next = index.Eof() ? 0 : index.RecNo();
       index.Skip(-1);
-      LOCK_FOR_MODIFY();
+      RecordEdit edit = RecordEdit::CurrentRecord(*Table);
       index.Put("NEGOCIO", xbase::Value::Character(kFreeIndexRecord));
-      UNLOCK_FOR_MODIFY();
+      edit.Commit();
       if (next == 0) break;
       index.GoTo(next);
     }
@@ -169,9 +157,9 @@ void RegisterTextSearch(WTable& handle) {
   auto& slots = settings::Current().XTXT_SRCH_VECTOR;
   if (handle.Area <= 0 || handle.Area >= static_cast<int>(slots.size())) return;
   settings::TextSearchSlot slot{0, "", handle.Name, ""};
-  const std::string name = Fit(handle.Name, kNameWidth);
+  const std::string name = PadCut(handle.Name, kNameWidth);
   for (const settings::TextSearchFile& file : settings::Current().XTXT_SRCH_FILES) {
-    if (Fit(file.table, kNameWidth) == name) {
+    if (PadCut(file.table, kNameWidth) == name) {
       slot.flag = 1;
       slot.document_field = file.document_field;
       break;
@@ -189,11 +177,10 @@ void TextSearchHook(int area, TextSearchMode mode) {
   // The index table itself never feeds the index: its own writes would call the hook again.
   if (slot.flag != 1 || (index->Table && area == index->Table->Area)) return;
 
-  AreaSelection selection(area);
-  xbase::Cursor& record = SelectedCursor();
+  xbase::Cursor& record = CursorOf(area);
   std::vector<std::string> texts;
   std::string business, document;
-  const std::string document_field = Fit(slot.document_field, kNameWidth);
+  const std::string document_field = PadCut(slot.document_field, kNameWidth);
   for (int i = 0; i < record.FieldCount(); ++i) {
     const std::string& name = record.fields()[i].name;
     xbase::Value value = record.Get(i);
@@ -202,7 +189,7 @@ void TextSearchHook(int area, TextSearchMode mode) {
       continue;
     }
     if (name == "NEGOCIO") business = value.str;
-    if (Fit(name, kNameWidth) == document_field) document = value.str;
+    if (PadCut(name, kNameWidth) == document_field) document = value.str;
     texts.push_back(std::move(value.str));
   }
   index->SET_NEGOCIO(index->oParent, business);

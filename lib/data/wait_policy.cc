@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "lib/data/alert.h"
+#include "lib/data/escalation.h"
 
 namespace data {
 namespace {
@@ -33,7 +33,7 @@ void WaitPolicy::Spend(uint32_t waited_ms) {
 
 void WaitPolicy::Alert(const std::string& text, bool first) const {
   if (!bounded()) {
-    ShowAlert(text, "Alerta");
+    AlertPerson(text, "Alerta");
   } else if (first) {
     log_("Alerta: " + text);  // one line per wait, not one per try
   }

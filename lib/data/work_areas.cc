@@ -67,20 +67,24 @@ WorkArea* FindArea(int area) {
 int SelectedArea() { return Areas().selected; }
 void SelectArea(int area) { Areas().selected = area; }
 
-WorkArea& SelectedWorkArea() {
-  WorkArea* area = FindArea(SelectedArea());
-  if (!area) {
+WorkArea& WorkAreaOf(int area) {
+  WorkArea* work_area = FindArea(area);
+  if (!work_area) {
     ErrorObject error;
     error.GENCODE = EG_NOTABLE;
     error.SUBCODE = 1000 + EG_NOTABLE;
     error.SUBSYSTEM = DefaultDriver();
-    error.DESCRIPTION = "No table in use in area " + std::to_string(SelectedArea());
+    error.DESCRIPTION = "No table in use in area " + std::to_string(area);
     throw DataError(std::move(error));
   }
-  return *area;
+  return *work_area;
 }
 
-xbase::Cursor& SelectedCursor() { return *SelectedWorkArea().cursor; }
+xbase::Cursor& CursorOf(int area) { return *WorkAreaOf(area).cursor; }
+
+WorkArea& SelectedWorkArea() { return WorkAreaOf(SelectedArea()); }
+
+xbase::Cursor& SelectedCursor() { return CursorOf(SelectedArea()); }
 
 bool NETERR() { return Areas().net_err; }
 void SetNetErr(bool value) { Areas().net_err = value; }

@@ -27,11 +27,14 @@ void CloseArea(int area);
 void CloseAllAreas();
 // The table open in `area`, or nullptr.
 WorkArea* FindArea(int area);
+// The table open in `area`; throws DataError (no table in use) when the area is free.
+WorkArea& WorkAreaOf(int area);
+xbase::Cursor& CursorOf(int area);
 
 // The selected area number (0 when nothing was ever selected) and its selection.
 int SelectedArea();
 void SelectArea(int area);
-// The selected area's table; throws DataError (no table in use) when the area is free.
+// The selected area's table, as WorkAreaOf.
 WorkArea& SelectedWorkArea();
 xbase::Cursor& SelectedCursor();
 

@@ -1,6 +1,9 @@
 #include "lib/data/write_protocol.h"
 
+#include <cstdio>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "lib/data/data_error.h"
 #include "lib/data/retry.h"
@@ -12,47 +15,47 @@
 namespace data {
 namespace {
 
-std::string LockAlertText() {
-  WorkArea& area = SelectedWorkArea();
-  std::string text = "El dato se encuentra bloqueado: " + area.alias;
-  if (area.engine == "ADSCDX") {
-    text += "/" + xbase::FormatNumber(area.cursor->RecNo(), 10, 0);
+constexpr char kUnlockForModify[] = "UNLOCK_FOR_MODIFY";
+constexpr char kUnlockNewRec[] = "UNLOCK_NEW_REC";
+
+std::string LockAlertText(int area) {
+  WorkArea& work_area = WorkAreaOf(area);
+  std::string text = "El dato se encuentra bloqueado: " + work_area.alias;
+  if (work_area.engine == "ADSCDX") {
+    text += "/" + xbase::FormatNumber(work_area.cursor->RecNo(), 10, 0);
   }
   return text;
 }
 
-std::string TableOf(int area) { return FindArea(area)->cursor->table().name(); }
+std::string TableOf(int area) { return WorkAreaOf(area).cursor->table().name(); }
 
-// Runs `step` on the cursor of `area` after selecting it; engine failures become DataError,
-// offered to the error handler, which may have the step run again.
+// The functions below take the area by reference and read it on every try: a handle closed by
+// work that an alert ran meanwhile reads 0 and fails, instead of writing to whatever table has
+// taken its area number since.
+
+// Runs `step` on the cursor of `area`; engine failures become DataError.
 template <typename Step>
-bool OnArea(int area, const char* operation, Step&& step) {
-  return RunOfferingRetry([&] {
-    SelectArea(area);
-    WorkArea& work_area = SelectedWorkArea();
-    try {
-      return step(*work_area.cursor);
-    } catch (const xbase::Error& e) {
-      throw FromEngineError(e, work_area.driver, operation);
-    }
-  });
+bool OnEngine(const int& area, const char* operation, Step&& step) {
+  WorkArea& work_area = WorkAreaOf(area);
+  try {
+    return step(*work_area.cursor);
+  } catch (const xbase::Error& e) {
+    throw FromEngineError(e, work_area.driver, operation);
+  }
 }
 
-// The engine reports a failed write as an error, never as a refusal to be retried, so a release
-// is one step.
-void Release(const char* operation) {
-  const int area = SelectedArea();
-  TextSearchHook(area, TextSearchMode::kAfterChange);
-  OnArea(area, operation, [](xbase::Cursor& c) {
-    c.Unlock();
-    return true;
-  });
+// OnEngine, with its errors offered to the error handler, which may have the step run again.
+template <typename Step>
+bool OnArea(const int& area, const char* operation, Step&& step) {
+  return RunOfferingRetry([&] { return OnEngine(area, operation, step); });
 }
 
-}  // namespace
+bool Unlock(xbase::Cursor& c) {
+  c.Unlock();
+  return true;
+}
 
-void ADD_NEW_REC() {
-  const int area = SelectedArea();
+void AddNewRecordIn(const int& area) {
   RetryUntilDone(
       [&] {
         return OnArea(area, "ADD_NEW_REC", [](xbase::Cursor& c) {
@@ -61,12 +64,11 @@ void ADD_NEW_REC() {
           return appended;
         });
       },
-      LockAlertText, AlertTiming::kAfterWait, TableOf(area));
+      [&] { return LockAlertText(area); }, AlertTiming::kAfterWait, TableOf(area));
 }
 
-void LOCK_FOR_MODIFY() {
-  const int area = SelectedArea();
-  const uint32_t recno = SelectedCursor().RecNo();
+void LockForModifyIn(const int& area) {
+  const uint32_t recno = WorkAreaOf(area).cursor->RecNo();
   TextSearchHook(area, TextSearchMode::kBeforeChange);
   RetryUntilDone(
       [&] {
@@ -75,11 +77,77 @@ void LOCK_FOR_MODIFY() {
           return c.RLock();
         });
       },
-      LockAlertText, AlertTiming::kBeforeWait, TableOf(area));
+      [&] { return LockAlertText(area); }, AlertTiming::kBeforeWait, TableOf(area));
 }
 
-void UNLOCK_FOR_MODIFY() { Release("UNLOCK_FOR_MODIFY"); }
+// The engine reports a failed write as an error, never as a refusal to be retried, so a release
+// is one step.
+void ReleaseIn(const int& area, const char* operation) {
+  TextSearchHook(area, TextSearchMode::kAfterChange);
+  OnArea(area, operation, Unlock);
+}
 
-void UNLOCK_NEW_REC() { Release("UNLOCK_NEW_REC"); }
+// The release of an edit given up after an error: nothing is offered to the error handler (the
+// first error is the one worth handling) and a failure only leaves the lock until the table closes.
+void ReleaseAfterError(const int& area) noexcept {
+  try {
+    TextSearchHook(area, TextSearchMode::kAfterChange);
+    OnEngine(area, kUnlockForModify, Unlock);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "record left locked until its table closes: %s\n", e.what());
+  }
+}
+
+// Runs `step` on the selected area and selects that area again afterwards.
+template <typename Step>
+void OnSelectedArea(Step&& step) {
+  const int area = SelectedArea();
+  step(area);
+  SelectArea(area);
+}
+
+}  // namespace
+
+void AddNewRecord(WDBTable& table) { AddNewRecordIn(table.Area); }
+
+void LockForModify(WDBTable& table) { LockForModifyIn(table.Area); }
+
+void UnlockForModify(WDBTable& table) { ReleaseIn(table.Area, kUnlockForModify); }
+
+RecordEdit RecordEdit::NewRecord(WDBTable& table) {
+  AddNewRecord(table);
+  return RecordEdit(table, kUnlockNewRec);
+}
+
+RecordEdit RecordEdit::CurrentRecord(WDBTable& table) {
+  LockForModify(table);
+  return RecordEdit(table, kUnlockForModify);
+}
+
+RecordEdit::RecordEdit(RecordEdit&& other) noexcept
+    : table_(other.table_),
+      held_(std::exchange(other.held_, false)),
+      release_name_(other.release_name_) {}
+
+RecordEdit::~RecordEdit() {
+  if (held_) ReleaseAfterError(table_->Area);
+}
+
+void RecordEdit::Commit() {
+  ReleaseIn(table_->Area, release_name_);
+  held_ = false;
+}
+
+void ADD_NEW_REC() { OnSelectedArea(AddNewRecordIn); }
+
+void LOCK_FOR_MODIFY() { OnSelectedArea(LockForModifyIn); }
+
+void UNLOCK_FOR_MODIFY() {
+  OnSelectedArea([](const int& area) { ReleaseIn(area, kUnlockForModify); });
+}
+
+void UNLOCK_NEW_REC() {
+  OnSelectedArea([](const int& area) { ReleaseIn(area, kUnlockNewRec); });
+}
 
 }  // namespace data

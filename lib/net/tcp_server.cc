@@ -6,6 +6,7 @@
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
 
+namespace net {
 namespace {
 
 // The length as the component takes it; a text too long for it is refused, not cut.
@@ -72,3 +73,5 @@ void FREECSC(TcpEndpoint& server) {
   server.AXIT();
   net::UnloadComponent();
 }
+
+}  // namespace net

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace net {
+
 // The members and calls TCP_SERVER and TCP_CLIENT share.
 class TcpEndpoint {
  public:
@@ -55,3 +57,10 @@ class TCP_CLIENT : public TcpEndpoint {
 // Closes the server's listener when it has one, then unloads the component. Connections that
 // are still open are not closed one by one.
 void FREECSC(TcpEndpoint& server);
+
+}  // namespace net
+
+// Named without the namespace by exchange/server, which changes on another branch just now; these
+// go once that code says net::.
+using net::FREECSC;
+using net::TCP_SERVER;

@@ -43,8 +43,8 @@ bool KV_APP::Init(const std::string& class_name, const std::string& caption, int
   InstallSocketHooks();
   cClassName = class_name;
   cCaption = caption;
-  aEVars[15] = 25;
-  aEVars[12] = aEVars[2] = 1;
+  aEVars[kWheelOffset] = 25;
+  aEVars[kSetAtStart] = aEVars[kActive] = 1;
   if (!REGISTERCLASS(class_name)) return false;
   hwnd = win::CreateWindowEx(0, class_name, caption, kFrameStyle, 0, 0, width, height, 0, 0);
   if (!hwnd) return false;
@@ -60,11 +60,11 @@ intptr_t KV_APP::WndProc(Hwnd h, uint32_t message, WPARAM w, LPARAM l) {
     case win::WM_SETCURSOR:
       return lLockApplication ? 1 : chain();
     case win::WM_SETFOCUS:
-      aVars[7] = static_cast<intptr_t>(w);
+      aVars[kLastFocus] = static_cast<intptr_t>(w);
       OnSetfocus();
       return chain();
     case kWmActivateApp:
-      aEVars[2] = w != 0;
+      aEVars[kActive] = w != 0;
       return chain();
     case win::WM_SYSCOMMAND:
       if ((w & 0xFFF0) == win::SC_CLOSE) {
@@ -176,7 +176,7 @@ void WAPP::MENUSET() {
 
 bool MDIFRAME::Init(const std::string& class_name, const std::string& caption) {
   if (!KV_APP::Init(class_name, caption)) return false;
-  aEVars[4] = 16;
+  aEVars[kMdiFrame] = 16;
   hMDIClient = win::CreateWindowEx(0, "MdiClient", "", kMdiClientStyle, win::kUseDefault,
                                    win::kUseDefault, 0, 0, hwnd, 0);
   UpdateClient();

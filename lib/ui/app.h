@@ -42,6 +42,18 @@ class KV_APP : public WindowObject {
   Hwnd hglobal = 0, hglobalLast = 0, hActive = 0;
   bool lLockApplication = false;
   bool lSavePos = true;
+  // The application's variables, by slot; the suite numbers the slots from 1, so slot [N] is
+  // index N - 1.
+  enum AppVar : size_t {
+    kLastFocus = 7,  // [8] the window that last got the focus
+  };
+  enum EventVar : size_t {
+    kActive = 2,        // [3] the application is the active one (WM_ACTIVATEAPP)
+    kMdiFrame = 4,      // [5] 16 for an MDI frame
+    kBusy = 7,          // [8] a dialog is being made: the frame only shows the wait cursor
+    kSetAtStart = 12,   // [13] set at start as the suite sets it; nothing here reads it
+    kWheelOffset = 15,  // [16] how far right of the pointer the wheel looks for a list box
+  };
   std::vector<intptr_t> aVars = std::vector<intptr_t>(10, 0);
   std::vector<intptr_t> aEVars = std::vector<intptr_t>(16, 0);
 
@@ -65,8 +77,8 @@ class KV_APP : public WindowObject {
   void DeleteDlgHandle(Hwnd dialog);
   // Posts WM_SYSCOMMAND SC_CLOSE to the frame.
   void QUIT();
-  bool Busy() const { return aEVars[7] != 0; }
-  void SetBusy(bool busy) { aEVars[7] = busy ? 1 : 0; }
+  bool Busy() const { return aEVars[kBusy] != 0; }
+  void SetBusy(bool busy) { aEVars[kBusy] = busy ? 1 : 0; }
 
   // For the MDI frame: the client and the dialog bookkeeping of the active child.
   Hwnd hMDIClient = 0;

@@ -34,7 +34,7 @@ void WriteRecord(const std::string& template_name) {
     data::Date oldest = data::Date::FromJulian(log->FieldGet("FECHA").julian());
     recycled = today - oldest > kRecycleAfterDays && log->RLock();
   }
-  if (!recycled) data::ADD_NEW_REC();
+  if (!recycled) data::AddNewRecord(*log);
   if (globals.XU_COMP) log->FieldPut("NEGOCIO", xbase::Value::Character(*globals.XU_COMP));
   log->FieldPut("ID_DIAG", xbase::Value::Numeric(globals.XID_MENU.value_or(0)));
   log->FieldPut("USUARIO", xbase::Value::Character(globals.XUSER_ABREVIA));

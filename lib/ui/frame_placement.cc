@@ -42,7 +42,8 @@ void RestoreFramePlacement(win::Hwnd frame, const std::string& class_name) {
     return;
   }
   // A placement saved on a larger or second screen must not hide the frame.
-  int screen_width = win::GetSystemMetrics(0), screen_height = win::GetSystemMetrics(1);
+  int screen_width = win::GetSystemMetrics(win::SM_CXSCREEN),
+      screen_height = win::GetSystemMetrics(win::SM_CYSCREEN);
   bool on_screen = x < screen_width && y<screen_height&& static_cast<int64_t>(x) + cx> 0 &&
                    static_cast<int64_t>(y) + cy > 0;
   if (on_screen) win::MoveWindow(frame, x, y, cx, cy, true);

@@ -37,7 +37,11 @@ int WDIAG::Create(const std::string& template_name) {
                           [self, below](Hwnd h, uint32_t m, WPARAM w, LPARAM l) {
                             return self->Subclass(*below, h, m, w, l);
                           },
-                          {5, 546, 130, 2023, 2825, 70, 71, 0, 1, 2, 3, 4});
+                          // 2023 (the toolbar's help-topic request) and 4 have no name here:
+                          // nothing in this module handles them.
+                          {win::WM_SIZE, win::WM_MDIACTIVATE, win::WM_NCDESTROY, 2023, kMenuSwitch,
+                           win::WM_WINDOWPOSCHANGING, win::WM_WINDOWPOSCHANGED, win::WM_NULL,
+                           win::WM_CREATE, win::WM_DESTROY, win::WM_MOVE, 4});
   win::PostMessage(hwnd, kMenuSwitch, 1, 0);
   return 0;
 }

@@ -19,7 +19,6 @@ namespace ui {
 namespace {
 
 constexpr uint32_t kDialogStyle = 1154351298;
-constexpr uint32_t kSizingBorder = 262144;
 constexpr int kCreateAttempts = 10;
 // Special-button requests: 1525..1527 ask for a redraw of a released button, 1528 is it.
 constexpr uint32_t kButtonRelease = 1525, kButtonDeactivated = 1526, kButtonReactivated = 1527,
@@ -27,7 +26,8 @@ constexpr uint32_t kButtonRelease = 1525, kButtonDeactivated = 1526, kButtonReac
 constexpr uint32_t kSetTextFromAddress = 2022;
 
 bool IsPushButton(const win::DialogItemTemplate& item) {
-  return strcasecmp(item.class_name.c_str(), "Button") == 0 && (item.style & 0xF) <= 1;
+  return strcasecmp(item.class_name.c_str(), "Button") == 0 &&
+         (item.style & win::BS_TYPEMASK) <= win::BS_DEFPUSHBUTTON;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ WDIALOG* WDIALOG::Init(WindowObject* parent, const std::string& name,
   lDestroyed = false;
   Button_Style = settings::Current().XBUTTON_STYLE;
   if (!description) {
-    MESSAGE_BOX(LibraryText(212) + name, LibraryText(208), 48);
+    MESSAGE_BOX(LibraryText(212) + name, LibraryText(208), win::MB_ICONEXCLAMATION);
     Executing_Init = 0;
     return this;
   }
@@ -71,13 +71,13 @@ WDIALOG* WDIALOG::Init(WindowObject* parent, const std::string& name,
 
 Hwnd WDIALOG::MakeWindow(const win::DialogTemplate& description, int position, bool resizable) {
   win::DialogTemplate made = description;
-  made.style = kDialogStyle - (resizable ? 0 : kSizingBorder);
+  made.style = kDialogStyle - (resizable ? 0 : win::WS_THICKFRAME);
   if (!settings::Current().XGLOBAL_FONT_NAME.empty())
     made.font_name = settings::Current().XGLOBAL_FONT_NAME;
   win::DialogBaseUnits units = win::BaseUnitsFor(made.font_name, made.font_size);
   int width_px = made.cx * units.x / 4;
   made.x = made.y = 0;
-  if (position == 1) made.x = (win::GetSystemMetrics(0) - width_px) * 4 / units.x;
+  if (position == 1) made.x = (win::GetSystemMetrics(win::SM_CXSCREEN) - width_px) * 4 / units.x;
   if (position == 2) {
     made.x = (400 - width_px / 2) * 4 / units.x;
     made.y = (200 - made.cy * units.y / 16) * 8 / units.y;
@@ -87,7 +87,7 @@ Hwnd WDIALOG::MakeWindow(const win::DialogTemplate& description, int position, b
     item.text = ReplaceTerms(item.text, settings::Current().XTRADUCT);
     if (!IsPushButton(item)) continue;
     if (Button_Style != 0) {
-      item.style = (item.style & ~0xFu) | win::BS_OWNERDRAW | win::WS_TABSTOP;
+      item.style = (item.style & ~win::BS_TYPEMASK) | win::BS_OWNERDRAW | win::WS_TABSTOP;
     } else {
       item.style |= win::BS_MULTILINE;
     }
@@ -127,7 +127,10 @@ void WDIALOG::SubclassSpecialButton(Hwnd button, bool owner_drawn) {
   };
   if (owner_drawn) {
     *below = SUBCLASSWINDOW(button, callback,
-                            {512, 513, 514, 1525, 1526, 1527, 1528, 2022, 2021, 2020, 20});
+                            {win::WM_MOUSEMOVE, win::WM_LBUTTONDOWN, win::WM_LBUTTONUP,
+                             kButtonRelease, kButtonDeactivated, kButtonReactivated, kButtonRedraw,
+                             // 2021 and 2020: the suite's other drawing requests, unnamed here
+                             kSetTextFromAddress, 2021, 2020, win::WM_ERASEBKGND});
   } else {
     *below = SUBCLASSWINDOW(button, callback, {kSetTextFromAddress});
   }

@@ -108,7 +108,8 @@ void WheelRouter::Route(const win::Msg& wheel) {
 
   // List boxes are looked for a little to the right, so the wheel also serves a browse when
   // the pointer rests on the column left of its list.
-  win::Hwnd target = win::WindowFromPoint(x + static_cast<int>(app->aEVars[15]), y);
+  win::Hwnd target =
+      win::WindowFromPoint(x + static_cast<int>(app->aEVars[KV_APP::kWheelOffset]), y);
   if (!IsClass(target, "ListBox")) target = win::WindowFromPoint(x, y);
   if (IsClass(target, "TipFenster")) target = win::GetFocus();
   if (!target || win::GetParent(target) != app->ACTIVE_CHILD) return;

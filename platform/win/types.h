@@ -60,6 +60,7 @@ constexpr uint32_t WM_SETCURSOR = 32;
 constexpr uint32_t WM_CHILDACTIVATE = 34;
 constexpr uint32_t WM_DRAWITEM = 43;
 constexpr uint32_t WM_SETFONT = 48;
+constexpr uint32_t WM_WINDOWPOSCHANGING = 70;
 constexpr uint32_t WM_WINDOWPOSCHANGED = 71;
 constexpr uint32_t WM_NCCREATE = 129;
 constexpr uint32_t WM_NCDESTROY = 130;
@@ -73,6 +74,9 @@ constexpr uint32_t WM_SYSCOMMAND = 274;
 constexpr uint32_t WM_TIMER = 275;
 constexpr uint32_t WM_HSCROLL = 276;
 constexpr uint32_t WM_VSCROLL = 277;
+constexpr uint32_t WM_MOUSEMOVE = 512;
+constexpr uint32_t WM_LBUTTONDOWN = 513;
+constexpr uint32_t WM_LBUTTONUP = 514;
 constexpr uint32_t WM_MOUSEWHEEL = 522;
 constexpr uint32_t WM_MDIACTIVATE = 546;
 constexpr uint32_t WM_MDISETMENU = 560;
@@ -198,6 +202,9 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 constexpr int kUseDefault = static_cast<int>(0x80000000u);  // "default position" for x / y
+// GetSystemMetrics indexes.
+constexpr uint32_t SM_CXSCREEN = 0;
+constexpr uint32_t SM_CYSCREEN = 1;
 constexpr uint32_t kRemoteSessionMetric = 4096;
 
 // Menu flags.

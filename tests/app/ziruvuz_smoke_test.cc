@@ -1,13 +1,18 @@
 // The real program, started offscreen in a program folder of its own with the demo database:
 // it starts, builds its frame and opens its server window, and ends cleanly on SIGTERM or Ctrl-C
 // with its tables intact; with an ADS.DEF whose data folder no server serves it ends at once; a
-// start-up error that nobody answers is reported with the steps it failed in and ends it with 1.
+// start-up error that nobody answers is reported with the steps it failed in and ends it with 1;
+// a table another station holds at start is waited for with the alert shown as a message box.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
+#include "platform/xbase/cursor.h"
 #include "platform/xbase/table_maintenance.h"
 #include "tests/app/program_run.h"
 
@@ -62,6 +67,27 @@ TEST_F(ZiruvuzSmokeTest, StartUpErrorNamesItsStepsAndEndsWithStatusOne) {
   const size_t program = log.find("Called from MAIN(");
   ASSERT_NE(program, std::string::npos) << log;
   EXPECT_TRUE(handler < open && open < frame_init && frame_init < program) << log;
+}
+
+// The alert of a long wait is a message box owned by the frame; offscreen, the box is written to
+// the log and taken as dismissed, and the wait goes on until the table is free.
+TEST_F(ZiruvuzSmokeTest, ATableHeldAtStartIsAlertedAsAMessageBoxAndWaitedFor) {
+  auto station = std::make_unique<xbase::Cursor>(
+      dir_.File("BASES") + "/F_DIZU.DBF",
+      xbase::CursorOptions{xbase::ShareMode::kExclusive, false, true});
+  ProgramRun run(dir_.path());
+  const std::string alert = "message box [Alerta] No se puede abrir archivo: ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (run.Log().find(alert) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(run.Log().find(alert + dir_.path().string()), std::string::npos) << run.Log();
+  EXPECT_FALSE(program_run::Listening(port_));
+  station.reset();
+  EXPECT_TRUE(run.WaitUntilListening(port_, 30)) << run.Log();
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.WaitForExit(20), 0) << run.Log();
 }
 
 }  // namespace

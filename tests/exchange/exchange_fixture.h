@@ -11,19 +11,19 @@
 #include "exchange/connection_side.h"
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
-#include "lib/data/alert.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/clock/clock.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
 #include "tests/exchange/request_text.h"
+#include "tests/lib/data/scripted_person.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xbtool/demo_writer.h"
 
 namespace testing_support {
 
-class RecordingSide : public ConnectionSide {
+class RecordingSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int connection) override { Note("ACT_TIME", connection); }
   void SEND(int connection, const std::string& text) override {
@@ -70,14 +70,12 @@ class ExchangeFixture : public ::testing::Test {
     settings::Current().PATH = dir_.path().string() + "/";
     std::filesystem::create_directories(dir_.File("BASES"));
     xbtool::CreateDemoDatabase(dir_.File("BASES"), xbase::JulianDay(2024, 3, 6));
-    data::SetAlertFunction([this](const std::string& text, const std::string& caption) {
-      alerts_.push_back(caption + "|" + text);
-    });
+    data::SetPerson(&person_);
     tables_.Open();
   }
   void TearDown() override {
     tables_.Close();
-    data::SetAlertFunction(nullptr);
+    data::SetPerson(nullptr);
     data::SelectArea(0);
     EXPECT_TRUE(alerts_.empty()) << alerts_.front();
   }
@@ -85,7 +83,7 @@ class ExchangeFixture : public ::testing::Test {
   // Runs one request; returns the bytes sent back (empty when there was no reply).
   std::string Process(const std::string& text) {
     side_ = RecordingSide();
-    PROCESSREQUEST(context_, kConnection, text);
+    exchange::PROCESSREQUEST(context_, kConnection, text);
     return side_.sent;
   }
 
@@ -101,10 +99,11 @@ class ExchangeFixture : public ::testing::Test {
   zvclock::FakeClock clock_{0, {2024, 3, 6, 10, 30, 15}};
   TempDir dir_;
   std::vector<std::string> alerts_;
-  ExchangeTables tables_;
+  testing_support::ScriptedPerson person_{alerts_};
+  exchange::ExchangeTables tables_;
   RecordingSide side_;
   ExchangeStats stats_{clock_.now()};
-  ExchangeContext context_{side_, tables_, stats_};
+  exchange::ExchangeContext context_{side_, tables_, stats_};
 };
 
 }  // namespace testing_support

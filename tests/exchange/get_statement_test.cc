@@ -11,6 +11,7 @@
 #include "lib/data/work_areas.h"
 #include "tests/exchange/exchange_fixture.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::BodyOf;
@@ -329,3 +330,4 @@ TEST_F(GetStatementTest, AMissingTableIsReportedAndLeavesNoTableOpen) {
 }
 
 }  // namespace
+}  // namespace exchange

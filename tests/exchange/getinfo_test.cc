@@ -5,6 +5,7 @@
 #include "lib/data/write_protocol.h"
 #include "tests/exchange/exchange_fixture.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::BodyOf;
@@ -101,3 +102,4 @@ TEST_F(GetInfoTest, OddStayValuesKeepTheirFormats) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -12,6 +12,7 @@
 #include "tests/support/child_role.h"
 #include "tests/support/temp_dir.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::Envelope;
@@ -154,7 +155,9 @@ TEST_F(LockWaitTest, RequestGivesUpAfterTheBoundAnswersItsErrorAndWritesNothing)
     ASSERT_FALSE(logged_.empty());
     EXPECT_EQ(logged_.front().rfind("Alerta: " + c.alert, 0), 0u) << logged_.front();
     EXPECT_NE(logged_.back().find("the request gives up waiting"), std::string::npos);
-    if (c.request != Request(kGetInfo101)) EXPECT_EQ(LogRecords().size(), log_records + 2);
+    if (c.request != Request(kGetInfo101)) {
+      EXPECT_EQ(LogRecords().size(), log_records + 2);
+    }
   }
   EXPECT_TRUE(alerts_.empty()) << "no alert is shown while a request waits";
 }
@@ -178,3 +181,4 @@ TEST_F(LockWaitTest, LockReleasedWithinTheBoundIsWaitedForAndItsAlertLoggedOnce)
 }
 
 }  // namespace
+}  // namespace exchange

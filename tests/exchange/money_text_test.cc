@@ -5,6 +5,7 @@
 
 #include <limits>
 
+namespace exchange {
 namespace {
 
 TEST(MoneyTextTest, AmountsAreGroupedWithTheSignBeforeTheFirstDigit) {
@@ -34,3 +35,4 @@ TEST(MoneyTextTest, AmountsAreGroupedWithTheSignBeforeTheFirstDigit) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -18,6 +18,7 @@
 #include "tests/exchange/table_rows.h"
 #include "tests/support/fault_env.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::FaultEnv;
@@ -199,3 +200,4 @@ TEST_F(PostingCrashTest, APostingKilledAtAnyWriteNeverMergesIntoTheNextOne) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -10,6 +10,7 @@
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/support/fault_env.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::Envelope;
@@ -80,7 +81,7 @@ class PostingFaultTest : public testing_support::ExchangeFixture {
     xbase::Cursor lines(Bases() + "/DET_FOL.DBF");
     int visible = 0;
     for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
-      if (TrimBlanks(lines.Get("DOCUMEN").str) == document) ++visible;
+      if (data::TrimBlanks(lines.Get("DOCUMEN").str) == document) ++visible;
     }
     return visible;
   }
@@ -121,3 +122,4 @@ TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLi
 }
 
 }  // namespace
+}  // namespace exchange

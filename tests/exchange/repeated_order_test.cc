@@ -7,6 +7,7 @@
 #include "tests/exchange/room_service_fixture.h"
 #include "tests/exchange/table_rows.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::ItemXml;
@@ -59,7 +60,9 @@ TEST_F(RepeatedOrderTest, TheSameOrderOnTheSameFolioIsPostedOnce) {
     EXPECT_EQ(RowsFrom(Table("DET_FOL"), lines_before + 1).size(), c.second_posted ? 2u : 0u)
         << c.name;
     EXPECT_EQ(RecordCount(Table("DET_FOL2")), items_before + (c.second_posted ? 1 : 0)) << c.name;
-    if (!c.second_posted) EXPECT_EQ(FolioCounters("100001"), counters) << c.name;
+    if (!c.second_posted) {
+      EXPECT_EQ(FolioCounters("100001"), counters) << c.name;
+    }
     // The request and the reply are logged either way.
     EXPECT_EQ(LogRecords().size(), log_before + 2) << c.name;
     const std::string note = c.second_posted ? "" : "Repeated order OR-7";
@@ -90,3 +93,4 @@ TEST_F(RepeatedOrderTest, AnOrderConvertedAtARateIsARepeatAtTheRateItsLineStores
 }
 
 }  // namespace
+}  // namespace exchange

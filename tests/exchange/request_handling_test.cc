@@ -6,6 +6,7 @@
 
 #include "tests/exchange/exchange_fixture.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::Envelope;
@@ -213,3 +214,4 @@ TEST_F(RequestHandlingTest, UnrecognisedRequestsGetNoReplyAndKeepTheConnection) 
 }
 
 }  // namespace
+}  // namespace exchange

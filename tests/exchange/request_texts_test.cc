@@ -6,6 +6,7 @@
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/exchange/table_rows.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::Envelope;
@@ -92,23 +93,24 @@ TEST_F(RequestTextsTest, ItemTextsAreStoredInTheTablesOwnBytes) {
   for (const auto& c : cases) {
     const uint32_t lines_before = RecordCount(Table("DET_FOL"));
     const uint32_t items_before = RecordCount(Table("DET_FOL2"));
-    const std::string reply = Process(
-        Envelope(Login("ZIRUVUZ", "ZV-2024") +
-                 "<ACTIONS><Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>N\xC2\xBA " +
-                 std::to_string(++order) + "</Ordernumber><ITEM><Code>CAF</Code><Descrip>" +
-                 c.sent +
-                 "</Descrip><Quantity>1</Quantity><Price>2.50</Price><Tax1>0</Tax1><Tax2>0</Tax2>"
-                 "<Tax3>0</Tax3></ITEM></ACTIONS>"));
+    const std::string reply = Process(Envelope(
+        Login("ZIRUVUZ", "ZV-2024") +
+        "<ACTIONS><Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>N\xC2\xBA " +
+        std::to_string(++order) + "</Ordernumber><ITEM><Code>CAF</Code><Descrip>" + c.sent +
+        "</Descrip><Quantity>1</Quantity><Price>2.50</Price><Tax1>0</Tax1><Tax2>0</Tax2>"
+        "<Tax3>0</Tax3></ITEM></ACTIONS>"));
     ASSERT_NE(reply.find("<MESSAGE>Success</MESSAGE>"), std::string::npos) << c.name << reply;
 
     xbase::Cursor items(Table("DET_FOL2"));
     ASSERT_EQ(items.RecCount(), items_before + 1) << c.name;
     items.GoTo(items_before + 1);
-    EXPECT_EQ(TrimBlanks(items.Get("DESCRIP").str), c.stored) << c.name;
+    EXPECT_EQ(data::TrimBlanks(items.Get("DESCRIP").str), c.stored) << c.name;
     xbase::Cursor lines(Table("DET_FOL"));
     lines.GoTo(lines_before + 1);
-    EXPECT_EQ(TrimBlanks(lines.Get("DOCUMEN").str), "N\xBA " + std::to_string(order)) << c.name;
+    EXPECT_EQ(data::TrimBlanks(lines.Get("DOCUMEN").str), "N\xBA " + std::to_string(order))
+        << c.name;
   }
 }
 
 }  // namespace
+}  // namespace exchange

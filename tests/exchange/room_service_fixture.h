@@ -83,7 +83,7 @@ class RoomServiceTest : public testing_support::ExchangeFixture {
   }
 
   static std::string Key(const std::string& folio) {
-    return PadCut("HTL01", 15) + PadCut(folio, 15);
+    return data::PadCut("HTL01", 15) + data::PadCut(folio, 15);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "tests/exchange/room_service_fixture.h"
 #include "tests/exchange/table_rows.h"
 
+namespace exchange {
 namespace {
 
 using testing_support::ErrorBody;
@@ -61,7 +62,7 @@ TEST_F(RoomServiceTest, AnOrderPostsItsChargeItemsAndTaxesAndAdvancesTheFolio) {
 }
 
 TEST_F(RoomServiceTest, AnEmptyOrderOnACreditCodePostsOneZeroChargeUnderTheDefaultDocument) {
-  ChangeRecord("TRANSACS", "TRANSACS1", PadCut("HTL01", 15) + "RS",
+  ChangeRecord("TRANSACS", "TRANSACS1", data::PadCut("HTL01", 15) + "RS",
                {{"CREDITO", xbase::Value::Numeric(1)}});
   const uint32_t lines_before = RecordCount(Table("DET_FOL"));
   const uint32_t items_before = RecordCount(Table("DET_FOL2"));
@@ -105,7 +106,7 @@ TEST_F(RoomServiceTest, TheFolioCountersAdvanceOncePerPostingAndTwoNumbers) {
 }
 
 TEST_F(RoomServiceTest, EachTaxLineTakesTheSideOfItsOwnCode) {
-  ChangeRecord("TRANSACS", "TRANSACS1", PadCut("HTL01", 15) + "SS",
+  ChangeRecord("TRANSACS", "TRANSACS1", data::PadCut("HTL01", 15) + "SS",
                {{"CREDITO", xbase::Value::Numeric(1)}});
   const uint32_t lines_before = RecordCount(Table("DET_FOL"));
   EXPECT_EQ(Process(RoomServiceRequest("<Room>101</Room>" + kTwoItems)), kSuccessReply);
@@ -327,3 +328,4 @@ TEST(OrderNumberTest, CommasAreThousandsSeparatorsAndReadingStopsAtTheFirstStray
 }
 
 }  // namespace
+}  // namespace exchange

@@ -19,7 +19,7 @@ inline std::vector<std::string> RowsFrom(const std::string& path, uint32_t first
     std::string row = table.Deleted() ? "*" : "";
     for (int field = 0; field < table.FieldCount(); ++field) {
       if (field > 0) row += "|";
-      row += table.fields()[field].name + "=" + TrimBlanks(table.Raw(field));
+      row += table.fields()[field].name + "=" + data::TrimBlanks(table.Raw(field));
     }
     rows.push_back(row);
   }

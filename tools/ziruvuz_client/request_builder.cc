@@ -8,6 +8,8 @@
 namespace zvclient {
 namespace {
 
+using exchange::TXmlNode;
+
 // The element label has no effect on what is written.
 constexpr std::string_view kLabel = "REQUEST";
 

@@ -12,6 +12,7 @@
 #include "exchange/imp_cta.h"
 #include "tests/exchange/request_text.h"
 
+namespace exchange {
 namespace {
 
 using bench_support::Program;
@@ -95,5 +96,6 @@ void BM_IMP_CTA(benchmark::State& state) {
 BENCHMARK(BM_IMP_CTA)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace exchange
 
 BENCHMARK_MAIN();

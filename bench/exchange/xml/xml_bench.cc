@@ -9,6 +9,7 @@
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 
+namespace exchange {
 namespace {
 
 std::string RoomServiceRequest(int items) {
@@ -77,5 +78,6 @@ void BM_WriteStatement(benchmark::State& state) {
 BENCHMARK(BM_WriteStatement)->Arg(500);
 
 }  // namespace
+}  // namespace exchange
 
 BENCHMARK_MAIN();

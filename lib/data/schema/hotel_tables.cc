@@ -8,9 +8,9 @@ std::vector<TableLayout> HotelLayouts() {
   const FieldDef reservation = Typed("COD_RES", 'C', kReservationWidth);
   const FieldDef room_line = Typed("COD_HAB", 'C', kRoomLineWidth);
   const FieldDef room_line_number = Fixed("CODIGO", 'C', 3);
-  const FieldDef folio = Fixed("NUMERO", 'C', 15);
-  const FieldDef consecutive = Fixed("CONSECUT", 'C', 4);
-  const FieldDef group = Fixed("GRUPO", 'C', 4);
+  const FieldDef folio = Fixed("NUMERO", 'C', kFolioWidth);
+  const FieldDef consecutive = Fixed("CONSECUT", 'C', kConsecutiveWidth);
+  const FieldDef group = Fixed("GRUPO", 'C', kGroupWidth);
   const FieldDef transaction = Typed("COD_TRANS", 'C', kTransactionWidth);
   const FieldDef amount_debit = Typed("DEBITO", 'N', 14, 2);
   const FieldDef amount_credit = Typed("CREDITO", 'N', 14, 2);
@@ -21,11 +21,11 @@ std::vector<TableLayout> HotelLayouts() {
         Typed("TAX2", 'C', kTransactionWidth), Typed("TAX3", 'C', kTransactionWidth)},
        {Tag("F_DIZU", "IP_ADDR")}},
       {"U_DIZU",
-       {Business(), Fixed("USUARIO", 'C', 10), Typed("PASS", 'C', 20)},
+       {Business(), Fixed("USUARIO", 'C', kInterfaceUserWidth), Typed("PASS", 'C', 20)},
        {Tag("U_DIZU", "NEGOCIO+USUARIO")}},
       {"LOG_XML", {Memo("INFO"), Date("FECHA"), Time()}, {Tag("LOG_XML", "DTOS(FECHA)+HORA")}},
       {"NEGOCIOS",
-       {Fixed("CODIGO", 'C', 15), Typed("DESCRIP", 'C', 40), Flag("MON_FOL"),
+       {Fixed("CODIGO", 'C', kBusinessWidth), Typed("DESCRIP", 'C', 40), Flag("MON_FOL"),
         Currency("MONEDA_CON"), Typed("LOGO", 'C', 40), Optional("LOGO2", 'C', 40),
         Optional("MANEJO_TC", 'N', 1), Optional("CHECK_MON", 'N', 1), Optional("OBT_DIA_F", 'D', 8),
         Optional("INTENTOS", 'N', 2), Optional("DIAS_CLAVE", 'N', 4), Optional("CANT_MON", 'N', 4)},
@@ -44,7 +44,7 @@ std::vector<TableLayout> HotelLayouts() {
        {Tag("ENC_RACK", "NEGOCIO+CODIGO")}},
       // ESTADO is 1 for a stay in house; the program only seeks it through the tags.
       {"DET_RES2",
-       {Business(), reservation, room_line, room_line_number, Fixed("COD_ROOMS", 'C', 15),
+       {Business(), reservation, room_line, room_line_number, Fixed("COD_ROOMS", 'C', kRoomWidth),
         Typed("NOMBRE", 'C', 30), Typed("APELLIDO1", 'C', 30), Typed("NOMBRE_C", 'C', 60),
         Typed("EMAIL", 'C', 60), Typed("N_ADULT", 'N', 4), Typed("N_NINHO", 'N', 4),
         Date("F_INICIO"), Date("F_FINAL"), Optional("ESTADO", 'N', 1)},
@@ -53,7 +53,7 @@ std::vector<TableLayout> HotelLayouts() {
         Tag("DET_RS34", "NEGOCIO+STR(ESTADO,1)+COD_RES")}},
       // PRINCIPAL is 1 on the stay's main folio; the program only seeks it through the tags.
       {"ENC_FOL",
-       {Business(), folio, reservation, Fixed("ROOM", 'C', 15), room_line, room_line_number,
+       {Business(), folio, reservation, Fixed("ROOM", 'C', kRoomWidth), room_line, room_line_number,
         Typed("CTA_MAES", 'N', 1), Optional("PRINCIPAL", 'N', 1), Currency(), consecutive, group,
         Flag("BLOQUEADO"), Flag("FACTURA_E")},
        {Tag("ENC_FOL", "NEGOCIO+NUMERO"), Tag("ENC_FOL4", "NEGOCIO+NUMERO"),
@@ -63,8 +63,8 @@ std::vector<TableLayout> HotelLayouts() {
       {"DET_FOL",
        {Business(),
         folio,
-        Fixed("ROOM", 'C', 15),
-        Fixed("HAB_ORIGEN", 'C', 15),
+        Fixed("ROOM", 'C', kRoomWidth),
+        Fixed("HAB_ORIGEN", 'C', kRoomWidth),
         Date("FECHA"),
         Time(),
         Date("CIERRE_DIA"),
@@ -109,10 +109,11 @@ std::vector<TableLayout> HotelLayouts() {
         Tag("T_CAMB2", "NEGOCIO+MONEDA1+MONEDA2+STR(STOD(\"20900101\")-FECHA,14)"),
         Tag("T_CAMB3", "NEGOCIO+DTOS(FECHA)+MONEDA1+MONEDA2")}},
       {"F_TXT_S",
-       {Typed("TABLA", 'C', 15), Typed("DOCUMENTO", 'C', 10)},
+       {Typed("TABLA", 'C', kIndexedTableNameWidth), Typed("DOCUMENTO", 'C', 10)},
        {Tag("T_TXT_S", "TABLA")}},
       {"TXT_SRCH",
-       {Business(), Fixed("TABLA", 'C', 10), Fixed("DOCUMENTO", 'C', 15), Typed("T_ITEM", 'C', 30),
+       {Business(), Fixed("TABLA", 'C', kIndexTableWidth),
+        Fixed("DOCUMENTO", 'C', kIndexDocumentWidth), Typed("T_ITEM", 'C', 30),
         Typed("ID", 'N', 10)},
        {Tag("TXT_SRCH", "NEGOCIO+T_ITEM"), Tag("TXT_SRCH4", "NEGOCIO+TABLA+DOCUMENTO+T_ITEM")}},
   };

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "exchange/server/ex_ziruvuz.h"
-#include "lib/data/alert.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "lib/ui/socket_hooks.h"
@@ -29,6 +28,7 @@
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
 #include "tests/exchange/request_text.h"
+#include "tests/lib/data/scripted_person.h"
 #include "tests/platform/sockets/socket_test_support.h"
 #include "tests/support/message_loop.h"
 #include "tests/support/temp_dir.h"
@@ -60,9 +60,7 @@ class ServerFixture : public ::testing::Test {
     xbtool::CreateDemoDatabase(Bases(), xbase::JulianDay(2024, 3, 6));
     port_ = sock_test::FreeLoopbackPort();
     SetListeningPort(port_);
-    data::SetAlertFunction([this](const std::string& text, const std::string& caption) {
-      alerts_.push_back(caption + "|" + text);
-    });
+    data::SetPerson(&person_);
     server_ = EX_ZIRUVUZ::New(nullptr, "EXCHANGE", "OTHER");
     ASSERT_NE(server_, nullptr);
     hwnd_ = server_->hwnd;
@@ -72,7 +70,7 @@ class ServerFixture : public ::testing::Test {
     if (win::IsWindow(hwnd_)) server_->Terminar(0);
     win::DispatchPending();  // nothing posted for this window reaches the next test's
     dynlib::SetModuleDirectory("");
-    data::SetAlertFunction(nullptr);
+    data::SetPerson(nullptr);
     data::SelectArea(0);
     win::SetLogSink({});
     progdir::SetProgramDirectory("");
@@ -151,6 +149,7 @@ class ServerFixture : public ::testing::Test {
   win::Hwnd hwnd_ = 0;
   std::vector<std::string> log_;
   std::vector<std::string> alerts_;
+  testing_support::ScriptedPerson person_{alerts_};
 };
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace exchange {
 namespace {
 
 using namespace std::string_literals;
@@ -22,3 +23,4 @@ TEST(CorrectXml, FoldsAccentsAndBlanksTheRest) {
 }
 
 }  // namespace
+}  // namespace exchange

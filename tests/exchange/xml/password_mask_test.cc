@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace exchange {
 namespace {
 
 TEST(PasswordMaskTest, EveryPasswordIsMaskedAndNothingElseChanges) {
@@ -91,3 +92,4 @@ TEST(PasswordMaskTest, ATextWhosePasswordTheMaskingCannotFindIsMaskedWhole) {
 }
 
 }  // namespace
+}  // namespace exchange

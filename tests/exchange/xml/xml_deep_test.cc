@@ -12,6 +12,7 @@
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 
+namespace exchange {
 namespace {
 
 constexpr int kDepth = 100'000;
@@ -91,3 +92,4 @@ TEST(XmlDeep, BuiltTreeIsWrittenAndFreed) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -1,5 +1,7 @@
 #include "tests/exchange/xml/xml_dump.h"
 
+namespace exchange {
+
 std::string Dump(const TXmlNode& node) {
   std::string out;
   switch (node.nType) {
@@ -47,3 +49,5 @@ std::string Dump(const TXmlDocument& document) {
   }
   return out;
 }
+
+}  // namespace exchange

@@ -9,5 +9,9 @@
 
 #include "exchange/xml/xml_document.h"
 
+namespace exchange {
+
 std::string Dump(const TXmlNode& node);
 std::string Dump(const TXmlDocument& document);
+
+}  // namespace exchange

@@ -9,6 +9,7 @@
 
 #include "exchange/xml/xml_document.h"
 
+namespace exchange {
 namespace {
 
 std::string IdOf(const TXmlNode* node) {
@@ -120,3 +121,4 @@ TEST(XmlIteratorScan, OnTheDocumentSearchesEveryTopLevelNode) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -7,6 +7,7 @@
 #include "exchange/xml/xml_document.h"
 #include "tests/exchange/xml/xml_dump.h"
 
+namespace exchange {
 namespace {
 
 struct ReadCase {
@@ -117,3 +118,4 @@ TEST(XmlReadLinks, ParentsAndSiblingsAreLinked) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -9,6 +9,7 @@
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 
+namespace exchange {
 namespace {
 
 constexpr char kRoomServiceRequest[] =
@@ -114,3 +115,4 @@ TEST(XmlRequest, BrokenEnvelopeLosesTheWholeRequest) {
 }
 
 }  // namespace
+}  // namespace exchange

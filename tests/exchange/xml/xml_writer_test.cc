@@ -7,6 +7,7 @@
 #include "exchange/xml/correct_xml.h"
 #include "exchange/xml/xml_document.h"
 
+namespace exchange {
 namespace {
 
 using namespace std::string_literals;
@@ -73,3 +74,4 @@ TEST(XmlWrite, ReadTreeWithEveryKindOfNode) {
 }
 
 }  // namespace
+}  // namespace exchange

@@ -77,7 +77,7 @@ class ErrorHandlerTest : public testing_support::DataFixture {
   void TearDown() override {
     frame::ScriptErrorWindow({});
     frame::SetProgramExit({});
-    data::SetErrorHandler({});
+    data::SetRetryPolicy(nullptr);
     win::SetHandlerErrorCallback({});
     win::SetLogSink({});
     settings::Current().XINERRORSYS = false;

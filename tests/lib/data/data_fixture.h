@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "lib/data/alert.h"
 #include "lib/data/schema/layout.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/xbase/cursor.h"
+#include "tests/lib/data/scripted_person.h"
 #include "tests/support/temp_dir.h"
 
 namespace testing_support {
@@ -30,12 +30,10 @@ class DataFixture : public ::testing::Test {
     settings::Current().DEF_RDD = "DBFCDX";
     settings::Current().PATH = dir_.path().string() + "/";
     std::filesystem::create_directories(Bases());
-    data::SetAlertFunction([this](const std::string& text, const std::string& caption) {
-      alerts_.push_back(caption + "|" + text);
-    });
+    data::SetPerson(&person_);
   }
   void TearDown() override {
-    data::SetAlertFunction(nullptr);
+    data::SetPerson(nullptr);
     for (int area = 1; area < 64; ++area) data::CloseArea(area);
     data::SelectArea(0);
   }
@@ -58,6 +56,7 @@ class DataFixture : public ::testing::Test {
 
   TempDir dir_;
   std::vector<std::string> alerts_;
+  ScriptedPerson person_{alerts_};
 };
 
 }  // namespace testing_support

@@ -16,6 +16,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using net::FREECSC;
+using net::TCP_SERVER;
 using sock_test::NextMessage;
 using sock_test::Posted;
 using sock_test::PostedMessage;

@@ -21,6 +21,9 @@
 
 namespace {
 
+using net::FREECSC;
+using net::TCP_SERVER;
+
 const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
 
 constexpr uint32_t kConnectMessage = 1976;

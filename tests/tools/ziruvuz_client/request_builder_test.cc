@@ -10,6 +10,8 @@
 
 namespace {
 
+using exchange::TXmlDocument;
+using exchange::TXmlNode;
 using zvclient::RequestAction;
 using zvclient::RequestFields;
 
