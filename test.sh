@@ -55,6 +55,8 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i
+    # Its server writes the new prefix when it ends; a persistent one cannot start before.
+    /usr/lib/wine/wineserver -w
   fi
   # Windows programs that make windows need an X display under Wine (without one they hang):
   # a virtual one, on the first free display number, for the whole Windows suite.
