@@ -10,6 +10,7 @@
 #include "lib/data/data_error.h"
 #include "lib/data/work_areas.h"
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/exchange/reply_frame.h"
 
 namespace exchange {
 namespace {
@@ -225,21 +226,7 @@ TEST_F(GetStatementTest, TheStatementOfAStayIsAnsweredWhole) {
       "<ROOM_INFORMATION Name=\"Inigo Perez\" Room=\"310\"/>\r\n"
       "</STATEMENT>\r\n"
       "</ZIRUVUZ>\r\n";
-  const std::string expected =
-      "POST /interface/xxxxx HTTP/1.1\r\n"
-      "Host: www.opentravel.org\r\n"
-      "Content-Type: text/xml encoding='UTF-8'; charset=utf-8\r\n"
-      "Content-Length: 1445\r\n"
-      "\r\n"
-      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
-      "<soap:Header>\r\n"
-      "</soap:Header>\r\n"
-      "<soap:Body>\r\n" +
-      body +
-      "</soap:Body>\r\n"
-      "</soap:Envelope>\r\n";
+  const std::string expected = testing_support::ReplyFrame(body, 1445);
   EXPECT_EQ(Process(RoomRequest(" 310 ")), expected);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/exchange/reply_frame.h"
 
 namespace exchange {
 namespace {
@@ -21,24 +22,8 @@ std::string GetInfo(const std::string& room, const std::string& first, const std
 
 // The whole reply of an error, with the Content-Length the peer must see.
 std::string ErrorReply(const std::string& text, int content_length) {
-  return "POST /interface/xxxxx HTTP/1.1\r\n"
-         "Host: www.opentravel.org\r\n"
-         "Content-Type: text/xml encoding='UTF-8'; charset=utf-8\r\n"
-         "Content-Length: " +
-         std::to_string(content_length) +
-         "\r\n"
-         "\r\n"
-         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
-         "<soap:Header>\r\n"
-         "</soap:Header>\r\n"
-         "<soap:Body>\r\n"
-         "<ZIRUVUZ><ERROR>" +
-         text +
-         "</ERROR></ZIRUVUZ>\r\n"
-         "</soap:Body>\r\n"
-         "</soap:Envelope>\r\n";
+  return testing_support::ReplyFrame("<ZIRUVUZ><ERROR>" + text + "</ERROR></ZIRUVUZ>\r\n",
+                                     content_length);
 }
 
 struct ErrorCase {

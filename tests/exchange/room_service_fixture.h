@@ -8,6 +8,7 @@
 #include "lib/data/text_fields.h"
 #include "platform/xbase/cursor.h"
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/exchange/reply_frame.h"
 
 namespace testing_support {
 
@@ -33,20 +34,7 @@ inline const std::string kTwoItems =
     ItemXml({"JN02", "Jugo de naranja", "1", "5.00", "10", "5", "0"});
 
 inline const std::string kSuccessReply =
-    "POST /interface/xxxxx HTTP/1.1\r\n"
-    "Host: www.opentravel.org\r\n"
-    "Content-Type: text/xml encoding='UTF-8'; charset=utf-8\r\n"
-    "Content-Length: 294\r\n"
-    "\r\n"
-    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
-    "<soap:Header>\r\n"
-    "</soap:Header>\r\n"
-    "<soap:Body>\r\n"
-    "<ZIRUVUZ><MESSAGE>Success</MESSAGE></ZIRUVUZ>\r\n"
-    "</soap:Body>\r\n"
-    "</soap:Envelope>\r\n";
+    ReplyFrame("<ZIRUVUZ><MESSAGE>Success</MESSAGE></ZIRUVUZ>\r\n", 294);
 
 inline std::string ErrorBody(const std::string& text) {
   return "<ZIRUVUZ><ERROR>" + text + "</ERROR></ZIRUVUZ>\r\n";
