@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,13 +16,6 @@ extern char** environ;
 
 namespace testing_support {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // `program` without a slash is searched in PATH.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
@@ -32,7 +25,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
   argv.push_back(nullptr);
   pid_t pid = 0;
   return ::posix_spawnp(&pid, program.c_str(), actions, nullptr, argv.data(), environ) == 0 ? pid
-                                                                                           : 0;
+                                                                                            : 0;
 }
 
 int WaitForExit(pid_t pid) {
@@ -64,8 +57,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   ProgramRun run;
   if (const pid_t pid = Spawn(program, args, &actions)) run.status = WaitForExit(pid);
   posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadAll(out_path);
-  run.err = ReadAll(err_path);
+  run.out = ReadFileBytes(out_path);
+  run.err = ReadFileBytes(err_path);
   return run;
 }
 

@@ -2,21 +2,14 @@
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/folders/windows_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace testing_support {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // One argument as CommandLineToArgvW and the C runtime read it back.
 std::wstring Quoted(const std::wstring& arg) {
@@ -51,8 +44,8 @@ HANDLE Spawn(const std::string& program, const std::vector<std::string>& args, H
     startup.hStdError = err;
   }
   PROCESS_INFORMATION process = {};
-  if (!::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, redirect, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  if (!::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, redirect, 0, nullptr, nullptr,
+                        &startup, &process)) {
     return nullptr;
   }
   ::CloseHandle(process.hThread);
@@ -93,8 +86,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ::CloseHandle(out);
     if (!merge_streams) ::CloseHandle(err);
   }
-  run.out = ReadAll(out_path);
-  run.err = ReadAll(err_path);
+  run.out = ReadFileBytes(out_path);
+  run.err = ReadFileBytes(err_path);
   return run;
 }
 

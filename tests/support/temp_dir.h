@@ -42,10 +42,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Copies `from` over `to`, which may exist (the MinGW library's copy_file cannot overwrite).
-inline void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::remove(to);
-  std::filesystem::copy_file(from, to);
-}
-
 }  // namespace testing_support

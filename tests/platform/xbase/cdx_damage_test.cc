@@ -100,13 +100,13 @@ class DamagedIndexTest : public testing::ScratchTest,
                          public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedIndexTest, IsReportedAndLeftAsItWas) {
-  std::string bytes = testing::ReadBytes(testing::FixturePath("DET_RES2.CDX"));
+  std::string bytes = testing::ReadFileBytes(testing::FixturePath("DET_RES2.CDX"));
   GetParam().damage(bytes);
   const std::string path = PathOf("DET_RES2.CDX");
   testing::WriteBytes(path, bytes);
   EXPECT_NE(ReadEverything(path).find(GetParam().expected), std::string::npos)
       << ReadEverything(path);
-  EXPECT_EQ(testing::ReadBytes(path), bytes);
+  EXPECT_EQ(testing::ReadFileBytes(path), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedIndexTest, ::testing::ValuesIn(kCases),
@@ -117,7 +117,7 @@ class DamagedIndexWriteTest : public testing::ScratchTest {
   // Applies `damage` to a copy of the fixture, runs `change` and expects kCorrupt, no writes.
   void ExpectRefused(const std::function<void(std::string&)>& damage,
                      const std::function<void(CdxIndex&)>& change, const std::string& expected) {
-    std::string bytes = testing::ReadBytes(testing::FixturePath("DET_RES2.CDX"));
+    std::string bytes = testing::ReadFileBytes(testing::FixturePath("DET_RES2.CDX"));
     damage(bytes);
     const std::string path = PathOf("DET_RES2.CDX");
     testing::WriteBytes(path, bytes);
@@ -132,7 +132,7 @@ class DamagedIndexWriteTest : public testing::ScratchTest {
         EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
       }
     }  // closed: an exclusive open shares nothing, not even reading
-    EXPECT_EQ(testing::ReadBytes(path), bytes);
+    EXPECT_EQ(testing::ReadFileBytes(path), bytes);
   }
 };
 

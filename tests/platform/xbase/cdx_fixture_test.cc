@@ -57,7 +57,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // Record numbers marked deleted ("N*|...") in the table's dump.
 std::set<uint32_t> DeletedRecords(const std::string& table) {
   std::set<uint32_t> deleted;
-  for (const std::string& line : Lines(ReadBytes(FixturePath(table + ".dump-deleted")))) {
+  for (const std::string& line : Lines(ReadFileBytes(FixturePath(table + ".dump-deleted")))) {
     const std::string first = line.substr(0, line.find('|'));
     if (!first.empty() && first.back() == '*') deleted.insert(std::stoul(first));
   }
@@ -98,7 +98,7 @@ TEST_P(FixtureIndexTest, EveryTagIsStructurallySound) {
 // Each line TAG|KEY|RECNO: a seek of KEY passing over deleted records finds RECNO (0: none).
 TEST_P(FixtureIndexTest, SeeksFindTheListedRecords) {
   const std::set<uint32_t> deleted = DeletedRecords(GetParam());
-  const std::vector<std::string> lines = Lines(ReadBytes(FixturePath(GetParam() + ".seeks")));
+  const std::vector<std::string> lines = Lines(ReadFileBytes(FixturePath(GetParam() + ".seeks")));
   ASSERT_FALSE(lines.empty());
   for (const std::string& line : lines) {
     const size_t first_bar = line.find('|'), last_bar = line.rfind('|');
@@ -126,7 +126,7 @@ TEST_P(FixtureIndexTest, WalksAgreeInBothDirections) {
 
 // Decoding and encoding every page of every tree gives back the bytes the other program wrote.
 TEST_P(FixtureIndexTest, PagesReencodeToTheSameBytes) {
-  const std::string bytes = ReadBytes(FixturePath(GetParam() + ".CDX"));
+  const std::string bytes = ReadFileBytes(FixturePath(GetParam() + ".CDX"));
   const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
   std::vector<std::pair<uint32_t, int>> roots = {{LoadLe32(raw), 10}};
   for (const TagInfo& tag : index_.tags()) {

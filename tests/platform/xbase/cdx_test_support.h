@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/xbase/cdx_page.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace xbase {
@@ -23,11 +24,7 @@ inline std::filesystem::path FixturePath(const std::string& name) {
   return std::filesystem::path(ZV_FIXTURES_DIR) / "BASES" / name;
 }
 
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
+using testing_support::ReadFileBytes;
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

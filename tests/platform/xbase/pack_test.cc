@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
@@ -16,23 +15,18 @@
 #include "platform/xbase/table_swap.h"
 #include "tests/support/child_role.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace xbase {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 
 constexpr uint32_t kBlock = 64;
 constexpr uint32_t kFixtureHeader = 1024;  // the other engine's header with its extension area
-
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 uint32_t Be32(const std::string& s, size_t at) {
   auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
@@ -124,8 +118,8 @@ TEST(PackTest, KeepsLiveRecordsReclaimsMemoBlocksInTheOtherEnginesLayoutAndRebui
   const std::vector<Row> physical = LiveRows(path);
   std::map<std::string, std::vector<Row>> by_tag;
   for (const TagSpec& t : tags) by_tag[t.name] = LiveRows(path, t.name);
-  const std::string old_memo = Bytes(dir.path() / "LOG_XML.FPT");
-  const std::string old_table = Bytes(path);
+  const std::string old_memo = ReadFileBytes(dir.path() / "LOG_XML.FPT");
+  const std::string old_table = ReadFileBytes(path);
 
   const PackResult result = Pack(dir.File("log_xml"));  // any letter case names the table
 
@@ -141,7 +135,7 @@ TEST(PackTest, KeepsLiveRecordsReclaimsMemoBlocksInTheOtherEnginesLayoutAndRebui
   }
   // The memo file: the same header bytes (signature and extension area), block size 64, and
   // exactly the blocks of the memos kept, from the first block after the header on.
-  const std::string memo = Bytes(dir.path() / "LOG_XML.FPT");
+  const std::string memo = ReadFileBytes(dir.path() / "LOG_XML.FPT");
   uint64_t expected_size = kFixtureHeader;
   for (const Row& row : physical) {
     if (!row.info.empty()) expected_size += (8 + row.info.size() + kBlock - 1) / kBlock * kBlock;
@@ -153,7 +147,7 @@ TEST(PackTest, KeepsLiveRecordsReclaimsMemoBlocksInTheOtherEnginesLayoutAndRebui
   EXPECT_EQ(memo.substr(4, kFixtureHeader - 4), old_memo.substr(4, kFixtureHeader - 4));
   EXPECT_EQ(Be32(memo, 0) * kBlock, memo.size());  // next free block: the end of the file
   // The table header: only the date and the count (bytes 1 to 7) may differ.
-  const std::string table = Bytes(path);
+  const std::string table = ReadFileBytes(path);
   const size_t header_length =
       static_cast<unsigned char>(old_table[8]) | static_cast<unsigned char>(old_table[9]) << 8;
   EXPECT_EQ(table.substr(8, header_length - 8), old_table.substr(8, header_length - 8));
@@ -177,7 +171,8 @@ TEST(PackTest, RefusedWhileAnotherProcessHasTheTableOpenAndLeavesItUntouched) {
   auto station = testing_support::StartChild("HoldOpen", {path, signals});
   ASSERT_TRUE(testing_support::WaitForFile(signals + "/open"));
   std::map<std::string, std::string> before;
-  for (const char* ext : {".DBF", ".FPT", ".CDX"}) before[ext] = Bytes(dir.File("LOG_XML") + ext);
+  for (const char* ext : {".DBF", ".FPT", ".CDX"})
+    before[ext] = ReadFileBytes(dir.File("LOG_XML") + ext);
 
   try {
     Pack(path);
@@ -186,7 +181,8 @@ TEST(PackTest, RefusedWhileAnotherProcessHasTheTableOpenAndLeavesItUntouched) {
     EXPECT_EQ(e.kind(), ErrorKind::kSharingViolation);
     EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
   }
-  for (const auto& [ext, bytes] : before) EXPECT_EQ(Bytes(dir.File("LOG_XML") + ext), bytes);
+  for (const auto& [ext, bytes] : before)
+    EXPECT_EQ(ReadFileBytes(dir.File("LOG_XML") + ext), bytes);
   EXPECT_FALSE(fs::exists(dir.path() / "LOG_XML.pack"));
 
   testing_support::TouchFile(signals + "/done");
@@ -200,7 +196,8 @@ TEST(PackTest, AFailedWriteWhileBuildingLeavesTheTableAsItWas) {
   const std::string original = CopyFixtureLog(made);
   AddHistory(original, 60);
   std::map<std::string, std::string> before;
-  for (const char* ext : {".DBF", ".FPT", ".CDX"}) before[ext] = Bytes(made.File("LOG_XML") + ext);
+  for (const char* ext : {".DBF", ".FPT", ".CDX"})
+    before[ext] = ReadFileBytes(made.File("LOG_XML") + ext);
   auto copy_into = [&](const TempDir& dir) {
     for (const auto& [ext, bytes] : before) {
       std::ofstream(dir.File("LOG_XML") + ext, std::ios::binary) << bytes;
@@ -235,7 +232,8 @@ TEST(PackTest, AFailedWriteWhileBuildingLeavesTheTableAsItWas) {
       return bytes;
     };
     for (const auto& [ext, bytes] : before) {
-      EXPECT_EQ(without_end_mark(Bytes(dir.File("LOG_XML") + ext)), without_end_mark(bytes));
+      EXPECT_EQ(without_end_mark(ReadFileBytes(dir.File("LOG_XML") + ext)),
+                without_end_mark(bytes));
     }
     EXPECT_FALSE(fs::exists(dir.path() / "LOG_XML.pack"));
   }
@@ -249,7 +247,7 @@ const std::vector<std::pair<std::string, std::string>> kSwapSteps = {
 
 std::map<std::string, std::string> TableFiles(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  for (const char* name : {"T.DBF", "T.FPT", "T.CDX"}) files[name] = Bytes(dir / name);
+  for (const char* name : {"T.DBF", "T.FPT", "T.CDX"}) files[name] = ReadFileBytes(dir / name);
   return files;
 }
 

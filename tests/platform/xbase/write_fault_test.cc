@@ -12,6 +12,7 @@
 #include "platform/xbase/julian_date.h"
 #include "platform/xbase/table_maintenance.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace xbase {

@@ -1,6 +1,7 @@
 // The write commands of xbtool, as hotel IT uses them on a site's tables, and its exit codes.
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/xbtool/run_xbtool.h"
 

@@ -23,7 +23,7 @@ class FixtureTest : public ::testing::TestWithParam<std::string> {
   }
   std::string Table() const { return dir_.File(GetParam()); }
   std::string Expected(const std::string& ext) const {
-    return ReadFile(fs::path(ZV_FIXTURES_DIR "/BASES") / (GetParam() + ext));
+    return ReadFileBytes(fs::path(ZV_FIXTURES_DIR "/BASES") / (GetParam() + ext));
   }
   testing_support::TempDir dir_;
 };

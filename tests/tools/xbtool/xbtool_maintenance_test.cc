@@ -87,7 +87,7 @@ TEST(XbtoolMaintenanceTest, PurgeWhileTheProgramAppendsLosesNoNewRecordAndPackKe
 TEST(XbtoolMaintenanceTest, PurgeRefusesWhatItCannotDoAndChangesNothing) {
   testing_support::TempDir dir;
   const std::string path = MakeLog(dir);
-  const std::string before = ReadFile(path);
+  const std::string before = ReadFileBytes(path);
   const std::vector<std::string> refused[] = {
       {"purge", path, "--field", "FECHA", "--before", "20240230"},  // no such day
       {"purge", path, "--field", "FECHA", "--before", "2024031"},   // not YYYYMMDD
@@ -101,7 +101,7 @@ TEST(XbtoolMaintenanceTest, PurgeRefusesWhatItCannotDoAndChangesNothing) {
     const std::string out = RunXbtool(args, "", &code);
     EXPECT_EQ(code, 2) << args[3] << ": " << out;
   }
-  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 }  // namespace
