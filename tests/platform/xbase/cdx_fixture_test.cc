@@ -16,7 +16,7 @@ namespace xbase {
 namespace {
 
 using testing::FixturePath;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 
 struct ExpectedTag {
   std::string name, key_expr;
