@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace exchange {
+
 namespace {
 
 std::string TimeText(const std::optional<zvclock::LocalDateTime>& at) {
@@ -108,3 +110,5 @@ std::string ExchangeStats::FileText() const {
   line("last_request", TimeText(c.last_request));
   return text;
 }
+
+}  // namespace exchange

@@ -12,6 +12,8 @@
 
 #include "platform/clock/clock.h"
 
+namespace exchange {
+
 // The action a request was dispatched to; kNone for one answered before an action was chosen
 // (a refused login, a missing element) or whose action the exchange does not know.
 enum class RequestAction { kNone, kGetInfo, kRoomService, kGetStatement };
@@ -81,3 +83,5 @@ class ExchangeStats {
 
 // The action's name as the stats file writes it: GETINFO, ROOM_SERVICE, GETSTATEMENT or none.
 const char* StatsName(RequestAction action);
+
+}  // namespace exchange

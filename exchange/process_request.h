@@ -21,9 +21,3 @@ inline constexpr std::string_view kEnvelopeEnd = "</soap:Envelope>";
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text);
 
 }  // namespace exchange
-
-// Named without the namespace by the server window (exchange/server) and the tools and benchmarks
-// that drive requests as it does, which change on another branch just now; these go once
-// that code says exchange::.
-using exchange::kEnvelopeEnd;
-using exchange::PROCESSREQUEST;

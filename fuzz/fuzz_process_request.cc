@@ -74,7 +74,7 @@ class Exchange {
   std::filesystem::path folder_;
   exchange::ExchangeTables tables_;
   SilentSide side_;
-  ExchangeStats stats_{zvclock::Now()};
+  exchange::ExchangeStats stats_{zvclock::Now()};
   exchange::ExchangeContext context_{side_, tables_, stats_};
   int runs_ = 0;
 };

@@ -65,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TXmlDocument reread = TXmlDocument::New(written);
   CheckLinks(reread.Root());
   // Whatever login reading would take as the password from the logged text is masked.
-  if (PasswordInClear(MaskPasswords(text))) std::abort();
+  if (PasswordInClear(exchange::MaskPasswords(text))) std::abort();
   return 0;
 }

@@ -143,14 +143,14 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   SubClassWS(hwnd);
   const std::string address = tables_.F_DIZU->FieldGet("IP_ADDR").str;
   const auto port = static_cast<int32_t>(tables_.F_DIZU->FieldGet("IP_PORT").num);
-  START_TCP(TrimBlanks(address), port);
+  START_TCP(data::TrimBlanks(address), port);
   win::SetWindowText(win::GetDlgItem(hwnd, kPortId), std::to_string(port));
   win::SetWindowText(win::GetDlgItem(hwnd, kAddressId), address);
   win::SetTimer(hwnd, kSweepTimer, kSweepPeriodMs);
   win::SetTimer(hwnd, kStatsTimer, kStatsPeriodMs);
   ShowStats();
   Add_EText("Starting TARVISEN ZIRUVUZ EXCHANGE");
-  ReportListenFailure(TrimBlanks(address), port);
+  ReportListenFailure(data::TrimBlanks(address), port);
   return this;
 }
 
@@ -198,7 +198,7 @@ void EX_ZIRUVUZ::SALIR() {
   CERRARBASES();
   if (!ws) return;
   if (--WindowsUsingComponent() == 0) {
-    FREECSC(*ws);
+    net::FREECSC(*ws);
     return;
   }
   // Another window keeps the component: nobody would read or close these connections.
@@ -289,7 +289,7 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
   }
   // The pane keeps only its first characters: a long text is cut before it is copied. A pane is
   // in sight of anyone at the desk, so no password shows, even one that has half arrived.
-  Add_EText(MaskPasswords(std::string_view(text).substr(0, kPaneLimit)) + kBlankLine);
+  Add_EText(exchange::MaskPasswords(std::string_view(text).substr(0, kPaneLimit)) + kBlankLine);
   if (HoldsEnvelopeEnd(text, searched)) {
     const uint32_t now = zvclock::TickCount();
     const uint32_t wait =
@@ -302,13 +302,13 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
     }
   } else if (text.size() > kMaxGatheredBytes) {
     Add_EText("Connection " + std::to_string(handle) + ": more than " +
-              std::to_string(kMaxGatheredBytes) + " bytes without " + std::string(kEnvelopeEnd) +
-              ", closed");
-    CloseForBound(*place, BoundClose::kTooLarge);
+              std::to_string(kMaxGatheredBytes) + " bytes without " +
+              std::string(exchange::kEnvelopeEnd) + ", closed");
+    CloseForBound(*place, exchange::BoundClose::kTooLarge);
   } else if (PastRequestTimeout(connection, zvclock::TickCount())) {
     Add_EText("Connection " + std::to_string(handle) + ": no complete request within " +
               std::to_string(settings_.request_timeout_seconds) + " s, closed");
-    CloseForBound(*place, BoundClose::kRequestTimeout);
+    CloseForBound(*place, exchange::BoundClose::kRequestTimeout);
   }
 }
 
@@ -344,9 +344,9 @@ data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
 void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
   HandleScope answering(answering_, handle);
   try {
-    ExchangeContext context{*this, tables_, stats_, RequestWaits()};
+    exchange::ExchangeContext context{*this, tables_, stats_, RequestWaits()};
     context.repeat_order_check = settings_.repeat_order_check;
-    PROCESSREQUEST(context, handle, text);
+    exchange::PROCESSREQUEST(context, handle, text);
   } catch (...) {
     // A table error ends the request half-way: the gathered text goes and the connection is
     // closed, so the peer is not left waiting; the error goes on to the error handler.
@@ -379,9 +379,9 @@ void EX_ZIRUVUZ::SweepIdle() {
     if (connection.Awaiting()) {
       ++place;
     } else if (PastRequestTimeout(connection, now)) {
-      CloseForBound(place, BoundClose::kRequestTimeout);
+      CloseForBound(place, exchange::BoundClose::kRequestTimeout);
     } else if (idle) {
-      CloseForBound(place, BoundClose::kIdle);
+      CloseForBound(place, exchange::BoundClose::kIdle);
     } else {
       ++place;
     }
@@ -411,7 +411,7 @@ void EX_ZIRUVUZ::PauseAfterReply(int ms) { win::RepaintDuring(ms); }
 void EX_ZIRUVUZ::CloseAfterPause(int handle, int ms) {
   const std::optional<size_t> place = PlaceOf(handle);
   if (!settings_.serve_during_pause || !place) {
-    ConnectionSide::CloseAfterPause(handle, ms);
+    exchange::ConnectionSide::CloseAfterPause(handle, ms);
     return;
   }
   nSocket[*place].close_due = zvclock::TickCount() + static_cast<uint32_t>(ms);
@@ -490,7 +490,7 @@ void EX_ZIRUVUZ::ShowActiveConnections() {
                      "Active Connections: " + std::to_string(nSocket.size()));
 }
 
-void EX_ZIRUVUZ::CloseForBound(size_t place, BoundClose reason) {
+void EX_ZIRUVUZ::CloseForBound(size_t place, exchange::BoundClose reason) {
   stats_.Closed(reason);
   CLOSE_SOCKET(place);
 }

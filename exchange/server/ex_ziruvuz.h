@@ -25,7 +25,7 @@
 #include "lib/ui/wdiag.h"
 #include "platform/clock/clock.h"
 
-class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
+class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
  public:
   // Opens a new server window inside `parent` from the dialog template (the frame passes
   // "EXCHANGE") and starts serving. `business` stands until the tables give the hotel's own
@@ -81,12 +81,12 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
 
   // The business code (15 characters) that prefixes every key the exchange seeks.
   const std::string& Negocio() const { return tables_.Negocio; }
-  const ExchangeStats& Stats() const { return stats_; }
+  const exchange::ExchangeStats& Stats() const { return stats_; }
 
-  std::optional<TCP_SERVER> ws;  // the listener, from START_TCP on
-  ui::WEDIT Entrada;             // receive pane, control 501
-  ui::WEDIT rBuffer;             // send pane, control 500
-  int In_Process = 0;            // 1 while a read or an accept runs: the idle sweep waits
+  std::optional<net::TCP_SERVER> ws;  // the listener, from START_TCP on
+  ui::WEDIT Entrada;                  // receive pane, control 501
+  ui::WEDIT rBuffer;                  // send pane, control 500
+  int In_Process = 0;                 // 1 while a read or an accept runs: the idle sweep waits
 
   // The connection table, in accept order; an entry goes when its connection is closed.
   std::vector<Connection> nSocket;
@@ -119,7 +119,7 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   std::optional<size_t> PlaceOf(int32_t handle) const;
   void ShowActiveConnections();
   // Closes the connection at `place` for one of the window's bounds, and counts it.
-  void CloseForBound(size_t place, BoundClose reason);
+  void CloseForBound(size_t place, exchange::BoundClose reason);
   void ShowStats();
   // Replaces ziruvuz.stats beside the program with the counters; the failure line, or "" when
   // written. A failure is logged once until a write succeeds again.
@@ -127,10 +127,10 @@ class EX_ZIRUVUZ : public ui::WDIAG, public ConnectionSide {
   // Says in the receive pane when the listener could not be opened.
   void ReportListenFailure(const std::string& address, int32_t port);
 
-  ExchangeTables tables_;
+  exchange::ExchangeTables tables_;
   ExchangeSettings settings_;
   BadUserPacing pacing_;
-  ExchangeStats stats_{zvclock::Now()};
+  exchange::ExchangeStats stats_{zvclock::Now()};
   bool stats_file_failed_ = false;
   std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)
   std::string received_shown_;      // what the receive pane shows

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-StatsDisplay ShownStats(const ExchangeStats::Counters& c) {
+StatsDisplay ShownStats(const exchange::ExchangeStats::Counters& c) {
   using std::to_string;
   StatsDisplay shown;
   shown.actions = "GETINFO " + to_string(c.getinfo) + "  ROOM SERVICE " +
@@ -12,8 +12,8 @@ StatsDisplay ShownStats(const ExchangeStats::Counters& c) {
   const uint64_t closed =
       c.closed_idle + c.closed_request_timeout + c.closed_too_large + c.accepts_failed;
   shown.bounds = "Closed by bounds " + to_string(closed) + "  Slowest " +
-                 to_string(c.slowest_request_ms) + " ms (" + StatsName(c.slowest_request_action) +
-                 ")";
+                 to_string(c.slowest_request_ms) + " ms (" +
+                 exchange::StatsName(c.slowest_request_action) + ")";
   if (const auto& at = c.last_request) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", at->day, at->month,

@@ -14,4 +14,4 @@ struct StatsDisplay {
   std::string last_request;  // "dd/mm/yy hh:mm:ss", empty before the first
 };
 
-StatsDisplay ShownStats(const ExchangeStats::Counters& counters);
+StatsDisplay ShownStats(const exchange::ExchangeStats::Counters& counters);

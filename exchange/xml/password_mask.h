@@ -33,8 +33,3 @@ bool PasswordInClear(std::string_view text);
 std::string MaskPasswords(std::string_view text);
 
 }  // namespace exchange
-
-// Named without the namespace by the server window (exchange/server) and the tools and benchmarks
-// that drive requests as it does, which change on another branch just now; this goes once
-// that code says exchange::.
-using exchange::MaskPasswords;

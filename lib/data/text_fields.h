@@ -26,7 +26,3 @@ inline std::string TrimRight(std::string_view text) {
 }
 
 }  // namespace data
-
-// Named without the namespace by exchange/server, which changes on another branch just now; this
-// goes once that code says data::TrimBlanks.
-using data::TrimBlanks;

@@ -59,8 +59,3 @@ class TCP_CLIENT : public TcpEndpoint {
 void FREECSC(TcpEndpoint& server);
 
 }  // namespace net
-
-// Named without the namespace by exchange/server, which changes on another branch just now; these
-// go once that code says net::.
-using net::FREECSC;
-using net::TCP_SERVER;

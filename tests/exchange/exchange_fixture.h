@@ -102,7 +102,7 @@ class ExchangeFixture : public ::testing::Test {
   testing_support::ScriptedPerson person_{alerts_};
   exchange::ExchangeTables tables_;
   RecordingSide side_;
-  ExchangeStats stats_{clock_.now()};
+  exchange::ExchangeStats stats_{clock_.now()};
   exchange::ExchangeContext context_{side_, tables_, stats_};
 };
 

@@ -36,7 +36,7 @@ std::ostream& operator<<(std::ostream& out, const Counted& c) {
              << ", postings " << c.postings << ", repeated " << c.repeated;
 }
 
-Counted CountedOf(const ExchangeStats::Counters& c) {
+Counted CountedOf(const exchange::ExchangeStats::Counters& c) {
   return {c.requests,      c.getinfo,  c.room_service,   c.getstatement,
           c.error_replies, c.postings, c.repeated_orders};
 }
@@ -70,9 +70,10 @@ TEST_F(ExchangeStatsTest, EachKindOfRequestCountsWhereItBelongs) {
       {"order for a stay without folio", {Order("106", "OR-4")}, {1, 0, 1, 0, 1, 0, 0}},
   };
   for (const auto& c : cases) {
-    ExchangeStats stats(clock_.now());
-    const ExchangeContext context{side_, tables_, stats};
-    for (const std::string& request : c.requests) PROCESSREQUEST(context, kConnection, request);
+    exchange::ExchangeStats stats(clock_.now());
+    const exchange::ExchangeContext context{side_, tables_, stats};
+    for (const std::string& request : c.requests)
+      exchange::PROCESSREQUEST(context, kConnection, request);
     EXPECT_EQ(CountedOf(stats.counters()), c.expected) << c.name;
   }
 }
@@ -82,37 +83,37 @@ TEST_F(ExchangeStatsTest, TheSlowestRequestIsTimedToItsReplyWithoutThePauseAfter
   Process(Envelope(kLogin + kGetInfo101));
   EXPECT_EQ(clock_.tick(), 1000u);
   EXPECT_EQ(stats_.counters().slowest_request_ms, 0u);
-  EXPECT_EQ(stats_.counters().slowest_request_action, RequestAction::kGetInfo);
+  EXPECT_EQ(stats_.counters().slowest_request_action, exchange::RequestAction::kGetInfo);
   ASSERT_TRUE(stats_.counters().last_request.has_value());
   EXPECT_EQ(stats_.counters().last_request->second, 15);
 }
 
 TEST_F(ExchangeStatsTest, NestedRequestsAreTimedEachOnItsOwn) {
-  ExchangeStats stats(clock_.now());
+  exchange::ExchangeStats stats(clock_.now());
   stats.RequestBegins(100, clock_.now());  // a ROOM SERVICE waiting in a message box ...
-  stats.ActionChosen(RequestAction::kRoomService);
+  stats.ActionChosen(exchange::RequestAction::kRoomService);
   stats.RequestBegins(110, clock_.now());  // ... while a GETINFO is answered inside it
-  stats.ActionChosen(RequestAction::kGetInfo);
+  stats.ActionChosen(exchange::RequestAction::kGetInfo);
   stats.ReplySent(140, false);
   stats.RequestEnds(1140);
   EXPECT_EQ(stats.counters().slowest_request_ms, 30u);
   stats.ReplySent(400, true);
   stats.RequestEnds(1400);
   EXPECT_EQ(stats.counters().slowest_request_ms, 300u);
-  EXPECT_EQ(stats.counters().slowest_request_action, RequestAction::kRoomService);
+  EXPECT_EQ(stats.counters().slowest_request_action, exchange::RequestAction::kRoomService);
   // A request without reply counts until its handling ends; the tick counter may wrap meanwhile.
   stats.RequestBegins(0xFFFFFF00u, clock_.now());
   stats.RequestEnds(0x100);
   EXPECT_EQ(stats.counters().slowest_request_ms, 0x200u);
-  EXPECT_EQ(stats.counters().slowest_request_action, RequestAction::kNone);
+  EXPECT_EQ(stats.counters().slowest_request_action, exchange::RequestAction::kNone);
 }
 
 TEST_F(ExchangeStatsTest, FileTextHasOneNameAndValueALine) {
-  ExchangeStats stats({2024, 3, 6, 8, 0, 0});
-  stats.Closed(BoundClose::kIdle);
-  stats.Closed(BoundClose::kIdle);
-  stats.Closed(BoundClose::kRequestTimeout);
-  stats.Closed(BoundClose::kTooLarge);
+  exchange::ExchangeStats stats({2024, 3, 6, 8, 0, 0});
+  stats.Closed(exchange::BoundClose::kIdle);
+  stats.Closed(exchange::BoundClose::kIdle);
+  stats.Closed(exchange::BoundClose::kRequestTimeout);
+  stats.Closed(exchange::BoundClose::kTooLarge);
   stats.AcceptFailed();
   EXPECT_EQ(stats.FileText(),
             "started 2024-03-06T08:00:00\n"

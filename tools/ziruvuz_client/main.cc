@@ -32,7 +32,7 @@ void WriteOut(std::string_view bytes) {
   std::fflush(stdout);
 }
 
-class StandardOutputSide : public ConnectionSide {
+class StandardOutputSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int) override {}
   void SEND(int, const std::string& text) override {
@@ -82,14 +82,14 @@ bool RequestText(const zvclient::CommandLine& line, std::string& text) {
 }
 
 int RunLocal(const std::string& program_dir, const std::string& text) {
-  if (text.find(kEnvelopeEnd) == std::string::npos) return kNoReply;
+  if (text.find(exchange::kEnvelopeEnd) == std::string::npos) return kNoReply;
   settings::Current().DEF_RDD = "DBFCDX";
   settings::Current().PATH = program_dir + "/";
-  ExchangeTables tables;
+  exchange::ExchangeTables tables;
   tables.Open();
   StandardOutputSide side;
-  ExchangeStats stats(zvclock::Now());
-  PROCESSREQUEST(ExchangeContext{side, tables, stats}, 0, text);
+  exchange::ExchangeStats stats(zvclock::Now());
+  exchange::PROCESSREQUEST(exchange::ExchangeContext{side, tables, stats}, 0, text);
   tables.Close();
   return side.replied() ? kReplied : kNoReply;
 }

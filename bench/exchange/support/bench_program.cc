@@ -23,7 +23,7 @@ BenchProgram::~BenchProgram() { tables_.Close(); }
 
 std::string BenchProgram::Process(const std::string& request) {
   side_.reply.clear();
-  PROCESSREQUEST(context_, 1, request);
+  exchange::PROCESSREQUEST(context_, 1, request);
   return std::move(side_.reply);
 }
 

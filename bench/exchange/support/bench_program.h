@@ -29,10 +29,10 @@ class BenchProgram {
  private:
   zvclock::FakeClock clock_;
   testing_support::TempDir dir_;
-  ExchangeTables tables_;
+  exchange::ExchangeTables tables_;
   RecordingSide side_;
-  ExchangeStats stats_{zvclock::Now()};
-  ExchangeContext context_{side_, tables_, stats_};
+  exchange::ExchangeStats stats_{zvclock::Now()};
+  exchange::ExchangeContext context_{side_, tables_, stats_};
 };
 
 // The one program directory of a benchmark run, made on first use.

@@ -7,7 +7,7 @@
 
 namespace bench_support {
 
-class RecordingSide : public ConnectionSide {
+class RecordingSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int) override {}
   void SEND(int, const std::string& text) override { reply = text; }

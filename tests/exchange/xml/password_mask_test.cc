@@ -50,7 +50,7 @@ TEST(PasswordMaskTest, EveryPasswordIsMaskedAndNothingElseChanges) {
       {"not tags", "a < b, password> c </password>", "a < b, password> c </password>"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.name;
+    EXPECT_EQ(exchange::MaskPasswords(c.text), c.masked) << c.name;
   }
 }
 
@@ -70,7 +70,7 @@ TEST(PasswordMaskTest, ATextCutOffInsideAPasswordShowsNoneOfIt) {
       {"inside an attribute value", "<password kind=\"a", "<password kind=\"a"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.name;
+    EXPECT_EQ(exchange::MaskPasswords(c.text), c.masked) << c.name;
   }
 }
 
@@ -87,8 +87,8 @@ TEST(PasswordMaskTest, ATextWhosePasswordTheMaskingCannotFindIsMaskedWhole) {
       "\015\012\015\"s\005\000`\012\300";
   const std::string text(kText, sizeof kText - 1);
   ASSERT_TRUE(PasswordInClear(MaskPasswordElements(text)));
-  EXPECT_EQ(MaskPasswords(text), kPasswordMask);
-  EXPECT_FALSE(PasswordInClear(MaskPasswords(text)));
+  EXPECT_EQ(exchange::MaskPasswords(text), kPasswordMask);
+  EXPECT_FALSE(PasswordInClear(exchange::MaskPasswords(text)));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class TcpServerTest : public ::testing::Test {
   }
 
   // Connects a client and waits for the server's connect message.
-  void ConnectAndWaitForAnnouncement(TestClient& client, const TCP_SERVER& ws) {
+  void ConnectAndWaitForAnnouncement(TestClient& client, const net::TCP_SERVER& ws) {
     ASSERT_TRUE(client.Connect(port_));
     EXPECT_EQ(NextMessage(),
               (PostedMessage{kWindow, uint32_t(kConnectMessage), uintptr_t(*ws.rSock)}));
@@ -59,7 +59,7 @@ class TcpServerTest : public ::testing::Test {
 };
 
 TEST_F(TcpServerTest, ServesOneRequestTheWayTheExchangeWindowDoes) {
-  TCP_SERVER ws(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
+  net::TCP_SERVER ws(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
   EXPECT_EQ(ws.xSocket, port_);
   EXPECT_EQ(ws.xHost, "127.0.0.1");
   TestClient client;
@@ -85,14 +85,14 @@ TEST_F(TcpServerTest, ServesOneRequestTheWayTheExchangeWindowDoes) {
   ASSERT_TRUE(sock_test::PumpUntilReady(received));
   EXPECT_TRUE(received.get() == reply);
 
-  FREECSC(ws);
+  net::FREECSC(ws);
   EXPECT_FALSE(XCSC32LIB.has_value());
   EXPECT_FALSE(ws.rSock.has_value());
   EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(TcpServerTest, ServerWithoutAWindowListensButAnnouncesNothing) {
-  TCP_SERVER ws(this, 0, "127.0.0.1", port_, kConnectMessage, kDataMessage);
+  net::TCP_SERVER ws(this, 0, "127.0.0.1", port_, kConnectMessage, kDataMessage);
   TestClient client;
   ASSERT_TRUE(client.Connect(port_));
   int32_t handle = -1;
@@ -102,7 +102,7 @@ TEST_F(TcpServerTest, ServerWithoutAWindowListensButAnnouncesNothing) {
 }
 
 TEST_F(TcpServerTest, ComponentIsLoadedOncePerProcessUntilFreed) {
-  TCP_SERVER ws(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
+  net::TCP_SERVER ws(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
   EXPECT_TRUE(LOADCSC());  // loads nothing and does not start the component afresh
   TestClient first;
   ConnectAndWaitForAnnouncement(first, ws);
@@ -112,14 +112,14 @@ TEST_F(TcpServerTest, ComponentIsLoadedOncePerProcessUntilFreed) {
   TestClient refused;
   EXPECT_FALSE(refused.Connect(port_)) << "the listener is closed";
 
-  FREECSC(ws);  // nothing left to close: only unloads
+  net::FREECSC(ws);  // nothing left to close: only unloads
   EXPECT_FALSE(XCSC32LIB.has_value());
 
-  TCP_SERVER again(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
+  net::TCP_SERVER again(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
   ASSERT_TRUE(XCSC32LIB && XCSC32LIB->loaded());
   TestClient second;
   ConnectAndWaitForAnnouncement(second, again);
-  FREECSC(again);
+  net::FREECSC(again);
 }
 
 TEST_F(TcpServerTest, WrappersKeepToTheCallersBuffer) {
@@ -146,7 +146,7 @@ TEST_F(TcpServerTest, ComponentRefusesBadInitialisationAndOtherThreads) {
 
 TEST_F(TcpServerTest, MissingComponentIsReportedOnceAndNothingIsServed) {
   dynlib::SetModuleDirectory(ZV_CSC32_DIR "/no-such-folder");
-  TCP_SERVER ws(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
+  net::TCP_SERVER ws(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("No se pudo cargar el componente de sockets"), std::string::npos)
       << reports_[0];
@@ -156,10 +156,10 @@ TEST_F(TcpServerTest, MissingComponentIsReportedOnceAndNothingIsServed) {
   std::string buffer(2048, ' ');
   EXPECT_EQ(ws.RECV(0, buffer), net::kEntryPointUnavailable);
   EXPECT_EQ(ws.SEND(0, "reply"), net::kEntryPointUnavailable);
-  EXPECT_TRUE(LOADCSC(false)) << "no second load until FREECSC";
+  EXPECT_TRUE(LOADCSC(false)) << "no second load until net::FREECSC";
   TestClient client;
   EXPECT_FALSE(client.Connect(port_));
-  FREECSC(ws);
+  net::FREECSC(ws);
   EXPECT_EQ(reports_.size(), 1u);
 }
 
@@ -181,8 +181,8 @@ TEST_F(TcpServerTest, ComponentWithoutEntryPointsIsReportedOncePerEntryPoint) {
   }
 
   reports_.clear();
-  TCP_SERVER first(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
-  TCP_SERVER second(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
+  net::TCP_SERVER first(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
+  net::TCP_SERVER second(this, kWindow, "127.0.0.1", port_, kConnectMessage, kDataMessage);
   ASSERT_EQ(reports_.size(), 2u);
   EXPECT_NE(reports_[0].find("no tiene el punto de entrada cscServer"), std::string::npos)
       << reports_[0];

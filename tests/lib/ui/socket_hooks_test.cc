@@ -75,7 +75,7 @@ class SocketHooksTest : public ::testing::Test {
 TEST_F(SocketHooksTest, ClientOnLoopbackIsAnnouncedToTheWindowThroughTheQueue) {
   dynlib::SetModuleDirectory(ZV_CSC32_DIR);
   int32_t port = sock_test::FreeLoopbackPort();
-  TCP_SERVER server(nullptr, hwnd_, "127.0.0.1", port, kConnectMessage, kDataMessage);
+  net::TCP_SERVER server(nullptr, hwnd_, "127.0.0.1", port, kConnectMessage, kDataMessage);
   sock_test::TestClient client;
   ASSERT_TRUE(client.Connect(port));
   ASSERT_TRUE(LoopUntilReceived(kConnectMessage));
@@ -87,7 +87,7 @@ TEST_F(SocketHooksTest, ClientOnLoopbackIsAnnouncedToTheWindowThroughTheQueue) {
   ASSERT_TRUE(LoopUntilReceived(kDataMessage));
   std::string buffer(2048, ' ');
   EXPECT_EQ(server.RECV(handle, buffer), 4);
-  FREECSC(server);
+  net::FREECSC(server);
   EXPECT_TRUE(log_.empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(SocketHooksTest, MissingOrBrokenComponentIsShownInAMessageBox) {
     net::UnloadComponent();
   }
   log_.clear();
-  TCP_SERVER server(nullptr, hwnd_, "127.0.0.1", 1, kConnectMessage, kDataMessage);
+  net::TCP_SERVER server(nullptr, hwnd_, "127.0.0.1", 1, kConnectMessage, kDataMessage);
   ASSERT_EQ(log_.size(), 2u);
   EXPECT_NE(log_[0].find("no tiene el punto de entrada cscServer; no se atender\xe1n conexiones."),
             std::string::npos)
