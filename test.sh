@@ -78,5 +78,12 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   ZV_REQUIRE_WINDOWS=1 ZV_WINDOWS_BUILD_DIR=$PWD/build-windows \
     ctest --test-dir build --output-on-failure -j "$jobs" -L windows
   echo "== side by side: $((SECONDS - started)) s"
+  echo "== Windows package"
+  ZV_JOBS=$jobs ./package-windows.sh build-windows >/dev/null
+  contents=$(cmake -E tar tf dist/ziruvuz-windows.zip | LC_ALL=C sort | tr '\n' ' ')
+  expected="ziruvuz/ ziruvuz/INSTALL.txt ziruvuz/csc32.dll ziruvuz/see32mt.dll ziruvuz/xbtool.exe"
+  expected+=" ziruvuz/ziruvuz-client.exe ziruvuz/ziruvuz.exe "
+  [ "$contents" = "$expected" ] || { echo "dist/ziruvuz-windows.zip holds: $contents"; exit 1; }
+  echo "dist/ziruvuz-windows.zip: $contents"
 fi
 echo "== all tests passed"

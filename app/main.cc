@@ -21,8 +21,8 @@ void OpenExchangeServerWindow(ui::WindowObject* frame, const std::string& busine
 
 int main() {
   win::EnsureApplication();
-  if (!os::CallOnStopSignal(frame::RequestStop)) {
-    win::Log("Ctrl-C and SIGTERM cannot end the program cleanly: no signal pipe");
+  if (!os::CallOnStopSignal(frame::RequestStop, frame::EndNow)) {
+    win::Log("Stop requests from outside cannot end the program cleanly: no way to hear them");
   }
   frame::SetModuleWindowOpener(OpenExchangeServerWindow);
   // Tables blocked past five seconds outside a request are told to the person at the desk.

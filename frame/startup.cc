@@ -50,9 +50,9 @@ void FadeIn(win::Hwnd frame) {
 }
 
 // Whatever way the loop ended: the frame and its windows go (closing their tables), then every
-// table still open.
-void CloseEverything(PRINCIPAL* frame) {
-  if (frame && win::IsWindow(frame->hwnd)) win::DestroyWindow(frame->hwnd);
+// table still open. Closing twice does nothing more.
+void CloseEverything(win::Hwnd frame) {
+  if (frame && win::IsWindow(frame)) win::DestroyWindow(frame);
   settings::Current().XDUMMYADSTABLE.reset();
   data::CloseTextSearch();
   data::CloseAllAreas();
@@ -107,12 +107,21 @@ int MAIN() {
     exit_code = kExitFailed;
   }
   try {
-    CloseEverything(frame.get());
+    CloseEverything(frame ? frame->hwnd : 0);
   } catch (const std::exception& e) {
     win::Log(std::string("Error while closing the tables: ") + e.what());
     exit_code = kExitFailed;
   }
   return exit_code;
+}
+
+void EndNow() {
+  try {
+    CloseEverything(settings::Current().XAPPHANDLE);
+  } catch (const std::exception& e) {
+    win::Log(std::string("Error while closing the tables: ") + e.what());
+  }
+  win::PostQuitMessage(0);
 }
 
 void RequestStop() {

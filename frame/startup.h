@@ -11,4 +11,9 @@ int MAIN();
 // call from a toolkit callback on the GUI thread; before the frame exists it ends the loop.
 void RequestStop();
 
+// Ends the running program's work before it returns, without a question: every window and table
+// is closed (the system ends the process right after: a session's end, a console closed). The
+// loop then ends too, should the process live on.
+void EndNow();
+
 }  // namespace frame

@@ -152,6 +152,7 @@ int WAPP::EXEC22() {
     if (msg.message == win::WM_TIMER) wheel.EndScrollBeforeTimer();
     // F10 would open the menu bar.
     if (msg.message == win::WM_SYSKEYDOWN && msg.wparam == win::VK_F10) continue;
+    if (win::IsDialogMessage(hglobal, &msg)) continue;
     win::TranslateMessage(&msg);
     win::DispatchMessage(&msg);
   }

@@ -4,13 +4,17 @@
 // signal handler only writes one byte into a pipe that the toolkit's event loop watches.
 // On Windows: Ctrl-C, Ctrl-Break, closing its console, and the end of the user's session; the
 // request is posted to a hidden window of the GUI thread, so any message loop makes the call.
+// Closing the console and the session's end let the process live only until they are answered,
+// so those make the `end_now` call, which must leave nothing open when it returns; no POSIX
+// signal ends the process that way, so there `end_now` is never called.
 
 #include <functional>
 
 namespace os {
 
-// Installs the handlers from the GUI thread (once per process; a later call replaces
-// `on_stop`). False when they could not be set up.
-bool CallOnStopSignal(std::function<void()> on_stop);
+// Installs the handlers from the GUI thread (once per process; a later call replaces the
+// calls). `request_stop` asks the program to end through its loop; `end_now` ends its work
+// before it returns. False when they could not be set up.
+bool CallOnStopSignal(std::function<void()> request_stop, std::function<void()> end_now);
 
 }  // namespace os

@@ -32,9 +32,9 @@ StopListener& Listener() {
 
 }  // namespace
 
-bool CallOnStopSignal(std::function<void()> on_stop) {
+bool CallOnStopSignal(std::function<void()> request_stop, std::function<void()> /*end_now*/) {
   StopListener& listener = Listener();
-  listener.on_stop = std::move(on_stop);
+  listener.on_stop = std::move(request_stop);
   if (listener.notifier) return true;
   int ends[2];
   if (::pipe(ends) != 0) return false;

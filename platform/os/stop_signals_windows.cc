@@ -1,9 +1,9 @@
 // Stop requests on Windows. The console's control handler runs on a thread of its own: it posts
 // a message to a hidden top-level window of the GUI thread, whose procedure makes the call. For
 // the console's close and the end of the session the system ends the process as soon as the
-// handler returns, so the handler waits (a little less than the system's 5 s grace) until the
-// call has run. A session that ends while no console exists reaches the same window as
-// WM_ENDSESSION.
+// handler returns, so those make the call that ends the work at once, and the handler waits (a
+// little less than the system's 5 s grace) until it has run. The session's end reaches the same
+// window as WM_ENDSESSION, whose answer is likewise the last moment the process is sure to live.
 #include <windows.h>
 
 #include <utility>
@@ -19,7 +19,8 @@ constexpr DWORD kCloseGraceMs = 4500;
 struct StopListener {
   HWND window = nullptr;
   HANDLE stopped = nullptr;  // set once the call has run
-  std::function<void()> on_stop;
+  std::function<void()> request_stop;
+  std::function<void()> end_now;
 };
 
 StopListener& Listener() {
@@ -27,32 +28,39 @@ StopListener& Listener() {
   return listener;
 }
 
-void Stop() {
-  if (Listener().on_stop) Listener().on_stop();
+void Stop(bool process_ends_on_return) {
+  const std::function<void()>& call =
+      process_ends_on_return ? Listener().end_now : Listener().request_stop;
+  if (call) call();
   ::SetEvent(Listener().stopped);
 }
 
 LRESULT CALLBACK StopWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == kStopMessage || (message == WM_ENDSESSION && wparam)) {
-    Stop();
+  if (message == kStopMessage) {
+    Stop(wparam != 0);
+    return 0;
+  }
+  if (message == WM_ENDSESSION) {
+    if (wparam) Stop(true);
     return 0;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (!::PostMessageW(Listener().window, kStopMessage, 0, 0)) return FALSE;
   const bool process_ends_on_return = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
                                       event == CTRL_SHUTDOWN_EVENT;
+  if (!::PostMessageW(Listener().window, kStopMessage, process_ends_on_return, 0)) return FALSE;
   if (process_ends_on_return) ::WaitForSingleObject(Listener().stopped, kCloseGraceMs);
   return TRUE;
 }
 
 }  // namespace
 
-bool CallOnStopSignal(std::function<void()> on_stop) {
+bool CallOnStopSignal(std::function<void()> request_stop, std::function<void()> end_now) {
   StopListener& listener = Listener();
-  listener.on_stop = std::move(on_stop);
+  listener.request_stop = std::move(request_stop);
+  listener.end_now = std::move(end_now);
   if (listener.window) return true;
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSW window_class = {};

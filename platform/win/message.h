@@ -33,6 +33,10 @@ void WaitMessage();
 // Keyboard input reaches the widgets directly, so there is nothing to translate.
 bool TranslateMessage(const Msg* msg);
 LRESULT DispatchMessage(const Msg* msg);
+// Lets the modeless dialog `dialog` take a keyboard message for its own navigation (Tab, Enter,
+// Esc, mnemonics); true when it did, and the message must not be dispatched again. Where the
+// widgets take their keys themselves (the Qt backend) nothing is ever taken.
+bool IsDialogMessage(Hwnd dialog, const Msg* msg);
 // Dispatches every message waiting, including those posted meanwhile, then returns. A
 // message for which `take` (when given) returns true is consumed by it instead.
 void DispatchPending(const std::function<bool(const Msg&)>& take = {});

@@ -97,6 +97,8 @@ bool GetMessage(Msg* msg) {
 
 bool TranslateMessage(const Msg*) { return false; }
 
+bool IsDialogMessage(Hwnd, const Msg*) { return false; }
+
 LRESULT DispatchMessage(const Msg* msg) {
   if (msg->hwnd == 0) return 0;  // thread messages have no window procedure
   return SendMessage(msg->hwnd, msg->message, msg->wparam, msg->lparam);

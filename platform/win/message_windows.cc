@@ -69,6 +69,12 @@ bool TranslateMessage(const Msg* msg) {
   return ::TranslateMessage(&native) != FALSE;
 }
 
+bool IsDialogMessage(Hwnd dialog, const Msg* msg) {
+  if (dialog == 0 || !IsWindow(dialog)) return false;
+  MSG native = ToNative(*msg);
+  return ::IsDialogMessageW(internal::Native(dialog), &native) != FALSE;
+}
+
 LRESULT DispatchMessage(const Msg* msg) {
   MSG native = ToNative(*msg);
   return DispatchMessageW(&native);

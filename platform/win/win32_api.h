@@ -21,6 +21,7 @@
 #undef GetObject
 #undef GetWindowLongPtr
 #undef GetWindowText
+#undef IsDialogMessage
 #undef MessageBox
 #undef PeekMessage
 #undef PostMessage

@@ -396,7 +396,4 @@ int GetLayeredAlpha(Hwnd hwnd) {
 
 int GetSystemMetrics(uint32_t index) { return ::GetSystemMetrics(static_cast<int>(index)); }
 
-// Not available on this backend yet: no image encoder here.
-bool SaveWindowImage(Hwnd, const std::string&) { return false; }
-
 }  // namespace win

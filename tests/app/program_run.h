@@ -1,7 +1,7 @@
 #pragma once
 // The real program in a program folder of its own: the executable and its components copied
-// beside the demo database, started offscreen as a child process, and a peer that talks to it
-// over TCP on 127.0.0.1 the way ZIRUVUZ does.
+// beside the demo database, started as a child process (the Linux build offscreen, the Windows
+// build under Wine), and a peer that talks to it over TCP on 127.0.0.1 the way ZIRUVUZ does.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
@@ -103,17 +104,24 @@ class Peer {
 
 inline bool Listening(int port) { return Peer(port).connected(); }
 
-// The program started offscreen in `folder`; its standard error goes to a file there.
+// The program started in `folder`; its standard error goes to a file there.
 class ProgramRun {
  public:
-  explicit ProgramRun(const fs::path& folder) : log_(folder / "stderr.txt") {
+  // The Linux program of the folder, offscreen.
+  explicit ProgramRun(const fs::path& folder)
+      : ProgramRun(folder, {(folder / "ziruvuz").string()}) {}
+  // `command`: the program and its arguments (for example Wine and the Windows program).
+  ProgramRun(const fs::path& folder, const std::vector<std::string>& command)
+      : log_(folder / "stderr.txt") {
     fs::remove(log_);  // what an earlier run wrote must not pass for this one's
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       std::freopen(log_.c_str(), "w", stderr);
-      std::string program = (folder / "ziruvuz").string();
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> arguments;
+      for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+      arguments.push_back(nullptr);
+      ::execv(arguments[0], arguments.data());
       ::_exit(127);
     }
   }
@@ -162,11 +170,20 @@ class ProgramRun {
   bool exited_ = false;
 };
 
+// What a program folder holds besides its tables: the executable and the socket component.
+struct ProgramFiles {
+  fs::path executable;
+  fs::path socket_component;
+};
+
+inline ProgramFiles LinuxProgramFiles() { return {ZV_ZIRUVUZ_EXE, ZV_CSC32_MODULE}; }
+
 // A program folder: the executable, its components and the demo database (dated 6 March
 // 2024) whose server settings name `port`.
-inline void MakeProgramFolder(const testing_support::TempDir& dir, int port) {
-  fs::copy_file(ZV_ZIRUVUZ_EXE, dir.path() / "ziruvuz");
-  fs::copy_file(ZV_CSC32_MODULE, dir.path() / "libcsc32.so");
+inline void MakeProgramFolder(const testing_support::TempDir& dir, int port,
+                              const ProgramFiles& files = LinuxProgramFiles()) {
+  fs::copy_file(files.executable, dir.path() / files.executable.filename());
+  fs::copy_file(files.socket_component, dir.path() / files.socket_component.filename());
   fs::create_directories(dir.path() / "BASES");
   xbtool::CreateDemoDatabase(dir.File("BASES"), xbase::JulianDay(2024, 3, 6));
   xbase::Cursor settings(dir.File("BASES") + "/F_DIZU.DBF");

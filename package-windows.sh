@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Windows program folder and packs it as dist/ziruvuz-windows.zip: ziruvuz.exe with
+# its components csc32.dll and see32mt.dll, the tools xbtool.exe and ziruvuz-client.exe, and
+# INSTALL.txt. No tables: a station finds the suite's own (see INSTALL.txt).
+# Usage: ./package-windows.sh [BUILD_DIR]   (default build-windows, the build ./test.sh makes)
+# Env:   ZV_JOBS=N   parallel build jobs (default: number of cores)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev
+
+build=${1:-build-windows}
+jobs=${ZV_JOBS:-$(nproc)}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
+fi
+cmake --build "$build" -j "$jobs" --target ziruvuz csc32 see32mt xbtool ziruvuz-client
+
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
+folder=$staging/ziruvuz
+mkdir "$folder"
+for file in app/ziruvuz.exe platform/sockets/csc32.dll app/see32mt.dll \
+            tools/xbtool/xbtool.exe tools/ziruvuz_client/ziruvuz-client.exe; do
+  # Without the debugging information the program is a tenth of its size.
+  x86_64-w64-mingw32-strip -o "$folder/$(basename "$file")" "$build/$file"
+done
+# Windows' own line ends, so that Notepad shows it as written.
+sed 's/$/\r/' tools/windows/INSTALL.txt >"$folder/INSTALL.txt"
+
+mkdir -p dist
+zip=$PWD/dist/ziruvuz-windows.zip
+rm -f "$zip"
+(cd "$staging" && cmake -E tar cf "$zip" --format=zip ziruvuz)
+echo "== dist/ziruvuz-windows.zip"
+cmake -E tar tf dist/ziruvuz-windows.zip
