@@ -1,6 +1,7 @@
 # zv_add_test(NAME LABEL SOURCES... LIBS ... [CHILD_ROLES]): one GoogleTest executable whose
-# tests are registered with CTest under the given label (unit, integration, e2e). With
-# CHILD_ROLES the program can start copies of itself (tests/support/child_role.h).
+# tests are registered with CTest under the given label (unit, integration, e2e; picture for
+# those that only make the documentation's pictures). With CHILD_ROLES the program can start
+# copies of itself (tests/support/child_role.h).
 # Tests see the fixture folder as ZV_FIXTURES_DIR.
 #
 # The Windows build runs each test program under wine64 (the toolchain's emulator) as one CTest

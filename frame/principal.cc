@@ -22,12 +22,8 @@
 namespace frame {
 namespace {
 
-constexpr uint32_t kWmContextMenu = 123;
-constexpr uint32_t kWmActivateApp = 28;
-constexpr uint32_t kWmMenuSelect = 287;
-constexpr uint32_t kWmMenuRButtonUp = 290;
-constexpr uint32_t kWmRButtonDown = 516;
-constexpr uint32_t kWmReserved2218 = 2218;
+// The suite's other modules act on it; this one only lets it through.
+constexpr uint32_t kMsgReserved2218 = 2218;
 constexpr uint32_t kCaptureOn = 1030;
 constexpr uint32_t kCaptureOff = 1031;
 constexpr ui::LPARAM kCaptureTag = 99;
@@ -99,11 +95,11 @@ void PRINCIPAL::DoSubClPr(ui::Hwnd frame) {
       [this](ui::Hwnd h, uint32_t m, ui::WPARAM w, ui::LPARAM l) {
         return WndProcPR(below_pr_, h, m, w, l);
       },
-      ui::Filter{kWmMenuRButtonUp, kWmContextMenu, kWmRButtonDown, kWmMenuSelect,
-                 kMsgQuitCheckTimer1, kMsgQuitCheck, kMsgForcedQuitCheck, kWmReserved2218,
-                 kMsgStartModule, kMsgBusinessChanged, win::WM_TIMER, win::WM_NCDESTROY,
-                 kWmActivateApp, win::WM_NCACTIVATE, kMsgInactivityLock, kCaptureOn, kCaptureOff,
-                 win::WM_CLOSE, kMsgStopRequested});
+      ui::Filter{win::WM_MENURBUTTONUP, win::WM_CONTEXTMENU, win::WM_RBUTTONDOWN,
+                 win::WM_MENUSELECT, kMsgQuitCheckTimer1, kMsgQuitCheck, kMsgForcedQuitCheck,
+                 kMsgReserved2218, kMsgStartModule, kMsgBusinessChanged, win::WM_TIMER,
+                 win::WM_NCDESTROY, win::WM_ACTIVATEAPP, win::WM_NCACTIVATE, kMsgInactivityLock,
+                 kCaptureOn, kCaptureOff, win::WM_CLOSE, kMsgStopRequested});
 }
 
 intptr_t PRINCIPAL::WndProcPR(int prev, ui::Hwnd h, uint32_t message, ui::WPARAM wparam,
@@ -157,13 +153,13 @@ void PRINCIPAL::ActOn(uint32_t message, ui::WPARAM wparam, ui::LPARAM lparam) {
     case kCaptureOff:
       if (lparam == kCaptureTag) CAPTURA = message == kCaptureOn;
       break;
-    case kWmMenuRButtonUp:
-    case kWmRButtonDown:
+    case win::WM_MENURBUTTONUP:
+    case win::WM_RBUTTONDOWN:
       if ((CAPTURA || globals.XSUPERACCESS == 1) && MENU && MENU->GetItem(CUAL)) {
-        win::PostMessage(hwnd, kWmMenuSelect, static_cast<ui::WPARAM>(CUAL), kCaptureTag);
+        win::PostMessage(hwnd, win::WM_MENUSELECT, static_cast<ui::WPARAM>(CUAL), kCaptureTag);
       }
       break;
-    case kWmMenuSelect:
+    case win::WM_MENUSELECT:
       if (CAPTURA || globals.XSUPERACCESS == 1) {
         CUAL = win::LoWord(wparam);
         // The supervisor's dialog-log window belongs to modules with login.

@@ -165,32 +165,27 @@ void EX_ZIRUVUZ::CERRARBASES() { tables_.Close(); }
 
 void EX_ZIRUVUZ::SubClassWS(win::Hwnd hWnd) {
   auto self = std::static_pointer_cast<EX_ZIRUVUZ>(shared_from_this());
-  auto below = std::make_shared<int>(0);
-  *below = ui::SUBCLASSWINDOW(
-      hWnd,
-      [self, below](win::Hwnd h, uint32_t m, win::WPARAM w, win::LPARAM l) {
-        return self->WndProcWS(*below, h, m, w, l);
-      },
-      0);
+  ui::Subclass(hWnd, [self](const ui::Message& m, const ui::PassOn& old_proc) {
+    return self->WndProcWS(m, old_proc);
+  });
 }
 
-intptr_t EX_ZIRUVUZ::WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, win::WPARAM wParam,
-                               win::LPARAM lParam) {
-  if (message == win::WM_TIMER && wParam == kSweepTimer) {
+intptr_t EX_ZIRUVUZ::WndProcWS(const ui::Message& m, const ui::PassOn& old_proc) {
+  if (m.message == win::WM_TIMER && m.wparam == kSweepTimer) {
     if (In_Process == 0) SweepIdle();
-  } else if (message == win::WM_TIMER && wParam == kDueTimer) {
+  } else if (m.message == win::WM_TIMER && m.wparam == kDueTimer) {
     if (In_Process == 0) RunDueWork();
-  } else if (message == win::WM_TIMER && wParam == kStatsTimer) {
+  } else if (m.message == win::WM_TIMER && m.wparam == kStatsTimer) {
     const std::string failure = WriteStatsFile();
     if (!failure.empty()) Add_EText(failure);
-  } else if (message == kConnectMessage) {
+  } else if (m.message == kConnectMessage) {
     Accept();
-  } else if (message >= kFirstDataMessage && message <= kLastDataMessage) {
-    READ_TCP(static_cast<int32_t>(message - kFirstDataMessage));
-  } else if (message == kPeerEndMessage) {
-    PeerEnded(static_cast<int32_t>(wParam));
+  } else if (m.message >= kFirstDataMessage && m.message <= kLastDataMessage) {
+    READ_TCP(static_cast<int32_t>(m.message - kFirstDataMessage));
+  } else if (m.message == kPeerEndMessage) {
+    PeerEnded(static_cast<int32_t>(m.wparam));
   }
-  return ui::CALLWINDOWPROC(old_proc, hWnd, message, wParam, lParam);
+  return old_proc(m);
 }
 
 void EX_ZIRUVUZ::SALIR() {

@@ -31,6 +31,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   // "EXCHANGE") and starts serving. `business` stands until the tables give the hotel's own
   // business code. Null when the window could not be made. A table that cannot be opened
   // raises data::DataError, and then no window is left behind.
+  // The window owns the object: the result is a non-owning pointer that stays valid until the
+  // window's WM_NCDESTROY, which runs SALIR and then ends the object.
   static EX_ZIRUVUZ* New(ui::WindowObject* parent, const std::string& template_name,
                          const std::string& business);
 
@@ -43,8 +45,7 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   void SubClassWS(win::Hwnd hWnd);
   // Sees every message of the dialog window: the sweep timer, connection, data and peer-end
   // messages of the socket component. Every message then goes on down the window's chain.
-  intptr_t WndProcWS(int old_proc, win::Hwnd hWnd, uint32_t message, win::WPARAM wParam,
-                     win::LPARAM lParam);
+  intptr_t WndProcWS(const ui::Message& message, const ui::PassOn& old_proc);
   // The window is going: writes the counters' file, closes the tables and the listener, and
   // unloads the socket component unless another server window still uses it (then this
   // window's connections are closed).

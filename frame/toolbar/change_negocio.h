@@ -2,6 +2,9 @@
 // The business-change dialog "CHANGE_NEG": asks a user name and password of the business the
 // operator chose in the toolbar and checks them against USUARIOS. An accepted user is signed in
 // through message 2220 to the toolbar and the frame; too many failures block the user.
+//
+// Lifetime: the dialog's callback holds the object, which ends with its window; the toolbar keeps
+// only a weak reference, and destroys the window when it goes itself.
 
 #include <memory>
 #include <string>

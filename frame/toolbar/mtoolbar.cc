@@ -29,11 +29,28 @@ constexpr uint32_t kClearHelpTopic = 2023;
 constexpr uint32_t kAppendHelpTopic = 2022;
 constexpr uint32_t kClearWs = 1912;
 
-// The messages the toolbar's own procedure sees. It acts on 2220, the timer, 1913, the help topic
-// and 1912; keys, painting, 2011 and the socket notifications of other modules' toolbars only
-// pass through. Every message goes on to the dialog.
-const ui::Filter kHookedMessages = {256,  2023, 2022, 2011, 1975, 1912,
-                                    5120, 5121, 15,   275,  1913, 2220};
+// Hooked for the suite's other modules' toolbars (2011 and their socket notifications); this
+// module only lets them through.
+constexpr uint32_t kOtherToolbars2011 = 2011;
+constexpr uint32_t kOtherToolbarsSocket1975 = 1975;
+constexpr uint32_t kOtherToolbarsSocket5120 = 5120;
+constexpr uint32_t kOtherToolbarsSocket5121 = 5121;
+
+// The messages the toolbar's own procedure sees. It acts on the business change, the timer, the
+// price check, the help topic and the clearing of ws_d; keys, painting and the other toolbars'
+// messages only pass through. Every message goes on to the dialog.
+const ui::Filter kHookedMessages = {win::WM_KEYDOWN,
+                                    kClearHelpTopic,
+                                    kAppendHelpTopic,
+                                    kOtherToolbars2011,
+                                    kOtherToolbarsSocket1975,
+                                    kClearWs,
+                                    kOtherToolbarsSocket5120,
+                                    kOtherToolbarsSocket5121,
+                                    win::WM_PAINT,
+                                    win::WM_TIMER,
+                                    kCheckPrices,
+                                    kBusinessChanged};
 
 // A fault of the toolbar's tables in its own work is logged and leaves that part undone.
 void Report(const char* what, const std::exception& e) {
@@ -69,12 +86,9 @@ MTOOLBAR* MTOOLBAR::New(ui::WindowObject* frame, const std::string& template_nam
   });
   user_abbreviation_.Init(this, kUserAbbreviation);
   auto self = std::static_pointer_cast<MTOOLBAR>(shared_from_this());
-  auto below = std::make_shared<int>(0);
-  *below = ui::SUBCLASSWINDOW(
+  ui::Subclass(
       hwnd,
-      [self, below](win::Hwnd h, uint32_t m, win::WPARAM w, win::LPARAM l) {
-        return self->WndProc(*below, h, m, w, l);
-      },
+      [self](const ui::Message& m, const ui::PassOn& below) { return self->WndProc(m, below); },
       kHookedMessages);
   try {
     LoadBusinesses();
@@ -220,14 +234,13 @@ void MTOOLBAR::ShowUserAbbreviation() {
   user_abbreviation_._Text(settings::Current().XUSER_ABREVIA);
 }
 
-intptr_t MTOOLBAR::WndProc(int below, win::Hwnd h, uint32_t message, win::WPARAM wparam,
-                           win::LPARAM lparam) {
-  switch (message) {
+intptr_t MTOOLBAR::WndProc(const ui::Message& m, const ui::PassOn& below) {
+  switch (m.message) {
     case kBusinessChanged:
       BusinessChangeFinished();
       break;
     case win::WM_TIMER:
-      if (wparam == kPriceTimer) win::PostMessage(h, kCheckPrices, 0, 0);
+      if (m.wparam == kPriceTimer) win::PostMessage(m.hwnd, kCheckPrices, 0, 0);
       break;
     case kCheckPrices:
       CHEQUEA_PRECIOS();
@@ -236,7 +249,7 @@ intptr_t MTOOLBAR::WndProc(int below, win::Hwnd h, uint32_t message, win::WPARAM
       ID.clear();
       break;
     case kAppendHelpTopic:
-      ID += static_cast<char>(wparam);
+      ID += static_cast<char>(m.wparam);
       break;
     case kClearWs:
       ws_d.clear();
@@ -244,7 +257,7 @@ intptr_t MTOOLBAR::WndProc(int below, win::Hwnd h, uint32_t message, win::WPARAM
     default:
       break;
   }
-  return ui::CALLWINDOWPROC(below, h, message, wparam, lparam);
+  return below(m);
 }
 
 ui::WindowObject* NewFrameToolbar(ui::WindowObject* frame) {

@@ -3,6 +3,9 @@
 // signed-in user's abbreviation and the on-screen keyboard button. Choosing another business asks
 // for a user of it (CHANGE_NEG); an accepted user is signed in when message 2220 arrives. When the
 // inventory settings ask for it, pending price lists are applied every 30 seconds.
+//
+// Lifetime: NewFrameToolbar makes it with std::make_shared; its window's handler chain and
+// XTBARSELF hold it, so it outlives its window until XTBARSELF lets go (settings::Reset).
 
 #include <memory>
 #include <optional>
@@ -12,6 +15,7 @@
 #include "frame/toolbar/change_negocio.h"
 #include "frame/toolbar/frame_rights.h"
 #include "lib/ui/control_window.h"
+#include "lib/ui/handler_chain.h"
 #include "lib/ui/window_object.h"
 #include "lib/ui/wtoolbar_dialog.h"
 
@@ -67,8 +71,7 @@ class MTOOLBAR : public ui::WTOOLBARDIALOG {
   ui::Result OnDESTROY(win::WPARAM wparam, win::LPARAM lparam) override;
 
  private:
-  intptr_t WndProc(int below, win::Hwnd hwnd, uint32_t message, win::WPARAM wparam,
-                   win::LPARAM lparam);
+  intptr_t WndProc(const ui::Message& message, const ui::PassOn& below);
   ui::Result PROC_NEGOCIOS(int notification);
   void LoadBusinesses();
   void Select(size_t index);

@@ -18,11 +18,12 @@
 namespace ui {
 namespace {
 
-constexpr uint32_t kFrameStyle = 47120384;
-constexpr uint32_t kMdiClientStyle = 1375731712;
+constexpr uint32_t kFrameStyle = win::WS_OVERLAPPEDWINDOW | win::WS_CLIPCHILDREN;
+constexpr uint32_t kMdiClientStyle = win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPCHILDREN;
 constexpr uint32_t kChildCommand = 4101;
 constexpr uint32_t kSetActive = 4128;
-constexpr uint32_t kWmActivateApp = 28;
+// Asks an open dialog to close; wParam carries the suite's code for the way the frame closes.
+constexpr uint32_t kAskToClose = 4100;
 
 // STR() of a number: right-aligned in 10 characters.
 std::string Str(int number) {
@@ -48,13 +49,16 @@ bool KV_APP::Init(const std::string& class_name, const std::string& caption, int
   if (!REGISTERCLASS(class_name)) return false;
   hwnd = win::CreateWindowEx(0, class_name, caption, kFrameStyle, 0, 0, width, height, 0, 0);
   if (!hwnd) return false;
-  chain_position_ = SUBCLASSWINDOW(
-      hwnd, [this](Hwnd h, uint32_t m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); }, -1);
+  Subclass(hwnd, [this](const Message& m, const PassOn& below) { return WndProc(m, below); });
   return true;
 }
 
-intptr_t KV_APP::WndProc(Hwnd h, uint32_t message, WPARAM w, LPARAM l) {
-  auto chain = [&] { return CALLWINDOWPROC(chain_position_, h, message, w, l); };
+intptr_t KV_APP::WndProc(const Message& m, const PassOn& below) {
+  const Hwnd h = m.hwnd;
+  const uint32_t message = m.message;
+  const WPARAM w = m.wparam;
+  const LPARAM l = m.lparam;
+  auto chain = [&] { return below(m); };
   if (Busy()) return chain();
   switch (message) {
     case win::WM_SETCURSOR:
@@ -63,7 +67,7 @@ intptr_t KV_APP::WndProc(Hwnd h, uint32_t message, WPARAM w, LPARAM l) {
       aVars[kLastFocus] = static_cast<intptr_t>(w);
       OnSetfocus();
       return chain();
-    case kWmActivateApp:
+    case win::WM_ACTIVATEAPP:
       aEVars[kActive] = w != 0;
       return chain();
     case win::WM_SYSCOMMAND:
@@ -120,7 +124,7 @@ intptr_t KV_APP::CloseApp(int mode) {
   if (open != aDlgWnd.end()) {
     hActive = open->hwnd;
     WPARAM request = mode == -1 ? 1106 : mode == -2 ? 1104 : 1002;
-    win::SendMessage(hActive, 4100, request, 0);
+    win::SendMessage(hActive, kAskToClose, request, 0);
     return 0;
   }
   return OnClose() ? 1 : 0;

@@ -23,6 +23,8 @@ struct DialogEntry {
   bool open = true;
 };
 
+// Owned by whoever made it (the program's start-up holds the main frame). Its window's
+// procedure refers to the object without owning it: destroy the window before the object.
 class KV_APP : public WindowObject {
  public:
   // Stops being the application object (OAPP) when it goes.
@@ -86,8 +88,7 @@ class KV_APP : public WindowObject {
   Hwnd NEXT_ACTIVE = 0;
 
  protected:
-  intptr_t WndProc(Hwnd hwnd, uint32_t message, WPARAM wparam, LPARAM lparam);
-  int chain_position_ = 0;
+  intptr_t WndProc(const Message& message, const PassOn& below);
 
  private:
   intptr_t CloseApp(int mode);
@@ -126,13 +127,14 @@ class MDIFRAME : public WAPP {
   // Loads BMP/<file_name> from the program directory (replacing the picture shown before) and
   // paints it into control -9001 of `dialog`. An empty name does nothing.
   void DO_FOTO(const std::string& file_name, Hwnd dialog);
-  // Makes the control paint the frame's picture (once per control).
+  // Makes the control paint the frame's picture (once per control). The control's callback
+  // refers to the frame: the control must go before the frame object.
   void SUBCL_FOTO(Hwnd control);
 
  private:
   // WM_PAINT of a picture control: the picture as wide as the control, its height in
   // proportion, from the top left; then the control's own painting.
-  intptr_t WndProcFoto(int below, Hwnd control, uint32_t message, WPARAM wparam, LPARAM lparam);
+  intptr_t WndProcFoto(const Message& message, const PassOn& below);
   std::set<Hwnd> picture_controls_;
 };
 

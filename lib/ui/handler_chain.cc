@@ -16,7 +16,7 @@ namespace {
 
 struct ChainEntry {
   win::WndProc previous = nullptr;  // entry 1 only
-  Callback callback;
+  SubclassCallback callback;
   Filter filter = 0;
 };
 
@@ -53,7 +53,9 @@ intptr_t WalkChain(const std::shared_ptr<HandlerRecord>& record, int start, Hwnd
     if (!record->chain || position > static_cast<int>(record->chain->size())) return 0;
     ChainEntry entry = (*record->chain)[position - 1];  // a copy: the chain may grow meanwhile
     if (entry.previous) return win::CallWindowProc(entry.previous, hwnd, message, wparam, lparam);
-    if (entry.filter.Takes(message)) return entry.callback(hwnd, message, wparam, lparam);
+    if (entry.filter.Takes(message)) {
+      return entry.callback({hwnd, message, wparam, lparam}, PassOn(position - 1));
+    }
   }
   return 0;
 }
@@ -102,8 +104,8 @@ bool Filter::Takes(uint32_t message) const {
   return all_ || std::find(messages_.begin(), messages_.end(), message) != messages_.end();
 }
 
-int SubclassWindow(Hwnd hwnd, Callback callback, const Filter& filter) {
-  if (!callback || !win::IsWindow(hwnd)) return 0;
+bool Subclass(Hwnd hwnd, SubclassCallback callback, const Filter& filter) {
+  if (!callback || !win::IsWindow(hwnd)) return false;
   std::shared_ptr<HandlerRecord>& record = Records()[hwnd];
   if (!record) record = std::make_shared<HandlerRecord>();
   if (!record->chain) {
@@ -113,7 +115,20 @@ int SubclassWindow(Hwnd hwnd, Callback callback, const Filter& filter) {
     record->chain->push_back({previous, nullptr, 0});
   }
   record->chain->push_back({nullptr, std::move(callback), filter});
-  return static_cast<int>(record->chain->size()) - 1;
+  return true;
+}
+
+int SUBCLASSWINDOW(Hwnd hwnd, Callback callback, const Filter& filter) {
+  if (!callback) return 0;
+  auto positional = [callback = std::move(callback)](const Message& m, const PassOn&) {
+    return callback(m.hwnd, m.message, m.wparam, m.lparam);
+  };
+  if (!Subclass(hwnd, std::move(positional), filter)) return 0;
+  return static_cast<int>(RecordOf(hwnd)->chain->size()) - 1;
+}
+
+intptr_t PassOn::operator()(const Message& m) const {
+  return CALLWINDOWPROC(position_, m.hwnd, m.message, m.wparam, m.lparam);
 }
 
 intptr_t CALLWINDOWPROC(int position, Hwnd hwnd, uint32_t message, WPARAM wparam, LPARAM lparam) {

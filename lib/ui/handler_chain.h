@@ -1,7 +1,8 @@
 #pragma once
 // The handler chain every library window carries: its dialog callback (for dialogs the
-// library made) and its subclass chain. Callbacks run newest first; what a callback does not
-// consume it passes on with CALLWINDOWPROC. The record is released after WM_NCDESTROY.
+// library made) and its subclass chain. Subclass callbacks run newest first; what a callback
+// does not consume it passes on below it. The record, and every callback in it, is released
+// after WM_NCDESTROY.
 
 #include <functional>
 #include <initializer_list>
@@ -20,10 +21,14 @@ using win::WPARAM;
 // A callback of (window, message, wParam, lParam); its result is the window procedure's.
 using Callback = std::function<intptr_t(Hwnd, uint32_t, WPARAM, LPARAM)>;
 
+// One message as a window procedure receives it.
+using Message = win::Msg;
+
 // A number takes every message whatever its value; a list only the messages it names.
 class Filter {
  public:
-  Filter(int) {}  // NOLINT: a number is a filter that takes all
+  Filter() = default;  // takes every message
+  Filter(int) {}       // NOLINT: a number is a filter that takes all
   Filter(std::initializer_list<uint32_t> messages) : all_(false), messages_(messages) {}
   bool Takes(uint32_t message) const;
 
@@ -32,14 +37,31 @@ class Filter {
   std::vector<uint32_t> messages_;
 };
 
-// Adds `callback` on top of the window's chain; returns the position of the entry below it,
-// for CALLWINDOWPROC. Arguments after the filter are ignored. 0 for a dead window or no
-// callback.
-int SubclassWindow(Hwnd hwnd, Callback callback, const Filter& filter);
-template <typename... Ignored>
-int SUBCLASSWINDOW(Hwnd hwnd, Callback callback, const Filter& filter, Ignored&&...) {
-  return SubclassWindow(hwnd, std::move(callback), filter);
-}
+// Hands a message on below the subclass callback that received it: to the callbacks installed
+// before it, newest first, and at the bottom to the window's previous procedure. Returns their
+// result.
+class PassOn {
+ public:
+  explicit PassOn(int position) : position_(position) {}
+  intptr_t operator()(const Message& message) const;
+
+ private:
+  int position_;  // of the entry below the callback
+};
+
+// A subclass callback: acts on the message or passes it on; its result is the window
+// procedure's.
+using SubclassCallback = std::function<intptr_t(const Message&, const PassOn& below)>;
+
+// Adds `callback` on top of the window's chain for the messages of `filter` (every message by
+// default); the others go past it. The callback stays until the window's WM_NCDESTROY, and so
+// does everything it holds. False for a dead window or no callback.
+bool Subclass(Hwnd hwnd, SubclassCallback callback, const Filter& filter = Filter());
+
+// The same in the positional form the frame's procedure uses: returns the position of the entry
+// below the new one (0 for a dead window or no callback), which CALLWINDOWPROC takes to pass a
+// message on.
+int SUBCLASSWINDOW(Hwnd hwnd, Callback callback, const Filter& filter);
 
 // Passes the message down the chain from `position` towards entry 1 (the procedure in place
 // before the first subclassing); 0 for a position outside 1 .. chain length - 1.
@@ -57,7 +79,7 @@ Hwnd CreateDialogFromDescription(const win::DialogTemplate& description, Hwnd pa
 intptr_t DIALOGBOX(int instance, const std::string& template_name, Hwnd owner, Callback callback);
 
 // Registers a window class whose procedure is the platform default; behaviour comes only
-// from SUBCLASSWINDOW.
+// from subclassing.
 bool REGISTERCLASS(const std::string& class_name);
 
 // Whether the window carries a library record (for tests of its lifetime).

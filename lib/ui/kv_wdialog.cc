@@ -27,33 +27,33 @@ intptr_t KV_WDIALOG::DispatchTable(uint32_t message, WPARAM w, LPARAM l) {
     case win::WM_PAINT:
       OnPAINT(w, l);
       return 0;
-    case 306:
-    case 307:
-    case 308:
-    case 309:
-    case 310:
-    case 311:
-    case 312:
+    case win::WM_CTLCOLORMSGBOX:
+    case win::WM_CTLCOLOREDIT:
+    case win::WM_CTLCOLORLISTBOX:
+    case win::WM_CTLCOLORBTN:
+    case win::WM_CTLCOLORDLG:
+    case win::WM_CTLCOLORSCROLLBAR:
+    case win::WM_CTLCOLORSTATIC:
       return OnCTLCOLOR(w, l, message);
-    case 44:
+    case win::WM_MEASUREITEM:
       result = OnMEASUREITEM(w, l);
       break;
     case win::WM_SETCURSOR:
       if (app && app->lLockApplication) return 1;
       break;
-    case 26:
+    case win::WM_WININICHANGE:
       result = OnWinIniChange(w, l);
       break;
-    case 21:
+    case win::WM_SYSCOLORCHANGE:
       result = OnSYSCOLORCHANGE(w, l);
       break;
-    case 512:
+    case win::WM_MOUSEMOVE:
       result = OnMOUSEMOVE(w, l);
       break;
-    case 132:
+    case win::WM_NCHITTEST:
       result = OnNCHITTEST(w, l);
       break;
-    case 46:
+    case win::WM_VKEYTOITEM:
       result = OnVKEYTOITEM(w, l);
       break;
     case win::WM_VSCROLL:
@@ -75,7 +75,7 @@ intptr_t KV_WDIALOG::DispatchTable(uint32_t message, WPARAM w, LPARAM l) {
       }
       result = OnACTIVATE(w, l);
       break;
-    case 47:
+    case win::WM_CHARTOITEM:
       result = OnCHARTOITEM(w, l);
       break;
     case win::WM_CLOSE:
@@ -86,7 +86,7 @@ intptr_t KV_WDIALOG::DispatchTable(uint32_t message, WPARAM w, LPARAM l) {
       LOCALEXEC();
       result = OnDESTROY(w, l);
       break;
-    case 563:
+    case win::WM_DROPFILES:
       result = OnDROPFILES(w, l);
       break;
     case win::WM_ENABLE:
@@ -102,19 +102,19 @@ intptr_t KV_WDIALOG::DispatchTable(uint32_t message, WPARAM w, LPARAM l) {
       result = OnINITDIALOG(w, l);
       break;
     }
-    case 278:
+    case win::WM_INITMENU:
       result = OnINITMENU(w, l);
       break;
     case win::WM_KILLFOCUS:
       result = OnKILLFOCUS(w, l);
       break;
-    case 515:
+    case win::WM_LBUTTONDBLCLK:
       result = OnLBUTTONDBLCLK(w, l);
       break;
-    case 513:
+    case win::WM_LBUTTONDOWN:
       result = OnLBUTTONDOWN(w, l);
       break;
-    case 514:
+    case win::WM_LBUTTONUP:
       result = OnLBUTTONUP(w, l);
       break;
     case win::WM_MOVE:
@@ -123,10 +123,10 @@ intptr_t KV_WDIALOG::DispatchTable(uint32_t message, WPARAM w, LPARAM l) {
     case win::WM_NCDESTROY:
       result = OnNCDESTROY(w, l);
       break;
-    case 40:
+    case win::WM_NEXTDLGCTL:
       result = OnNEXTDLGCTL(w, l);
       break;
-    case 55:
+    case win::WM_QUERYDRAGICON:
       return 0;  // no dialog icon
     case win::WM_SETFOCUS:
       result = OnSETFOCUS(w, l);

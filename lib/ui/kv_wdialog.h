@@ -31,6 +31,9 @@ using Result = std::optional<intptr_t>;  // nullopt: "nothing", counts as 0
               X(OnNEXTDLGCTL) X(OnSETFOCUS) X(OnSETFONT) X(OnSHOWWINDOW) X(OnSIZE) X(OnSYSCOMMAND) \
                   X(OnTIMER)
 
+// Make it with std::make_shared: Init hands the window's handler chain a reference, which keeps
+// the object alive until the window's WM_NCDESTROY. The creator may keep its own reference (the
+// object then outlives the window, but must not be used for window calls) or drop it.
 class KV_WDIALOG : public WindowObject, public std::enable_shared_from_this<KV_WDIALOG> {
  public:
   win::Hwnd WindowHandle() const override { return hwnd; }

@@ -43,16 +43,12 @@ void MDIFRAME::DO_FOTO(const std::string& file_name, Hwnd dialog) {
 void MDIFRAME::SUBCL_FOTO(Hwnd control) {
   // A control subclassed again would paint the picture once more for every call.
   if (!win::IsWindow(control) || !picture_controls_.insert(control).second) return;
-  auto below = std::make_shared<int>(0);
-  *below = SUBCLASSWINDOW(control,
-                          [this, below](Hwnd h, uint32_t m, WPARAM w, LPARAM l) {
-                            return WndProcFoto(*below, h, m, w, l);
-                          },
-                          {win::WM_PAINT});
+  Subclass(control, [this](const Message& m, const PassOn& below) { return WndProcFoto(m, below); },
+           {win::WM_PAINT});
 }
 
-intptr_t MDIFRAME::WndProcFoto(int below, Hwnd control, uint32_t message, WPARAM wparam,
-                               LPARAM lparam) {
+intptr_t MDIFRAME::WndProcFoto(const Message& m, const PassOn& below) {
+  const Hwnd control = m.hwnd;
   win::Hdc hdc = win::BeginPaint(control);
   if (hdc && v_Datos.dib) {
     auto [width, height] = MeasuredSize(v_Datos.dib);
@@ -65,7 +61,7 @@ intptr_t MDIFRAME::WndProcFoto(int below, Hwnd control, uint32_t message, WPARAM
     }
   }
   win::EndPaint(control);
-  return CALLWINDOWPROC(below, control, message, wparam, lparam);
+  return below(m);
 }
 
 }  // namespace ui

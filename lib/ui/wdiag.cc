@@ -11,6 +11,10 @@ namespace ui {
 namespace {
 
 constexpr uint32_t kMenuSwitch = 2825;
+// Hooked as the suite hooks them, never acted on here: the toolbar's help-topic request and
+// message 4, which the system does not assign.
+constexpr uint32_t kClearHelpTopic = 2023;
+constexpr uint32_t kUnassigned4 = 4;
 
 }  // namespace
 
@@ -32,24 +36,21 @@ int WDIAG::Create(const std::string& template_name) {
   settings::Current().XDGROUPLIMIT = 3500;
   cnID_aDlg = template_name;
   auto self = std::static_pointer_cast<WDIAG>(shared_from_this());
-  auto below = std::make_shared<int>(0);
-  *below = SUBCLASSWINDOW(hwnd,
-                          [self, below](Hwnd h, uint32_t m, WPARAM w, LPARAM l) {
-                            return self->Subclass(*below, h, m, w, l);
-                          },
-                          // 2023 (the toolbar's help-topic request) and 4 have no name here:
-                          // nothing in this module handles them.
-                          {win::WM_SIZE, win::WM_MDIACTIVATE, win::WM_NCDESTROY, 2023, kMenuSwitch,
-                           win::WM_WINDOWPOSCHANGING, win::WM_WINDOWPOSCHANGED, win::WM_NULL,
-                           win::WM_CREATE, win::WM_DESTROY, win::WM_MOVE, 4});
+  ui::Subclass(
+      hwnd, [self](const Message& m, const PassOn& below) { return self->MenuSwitching(m, below); },
+      {win::WM_SIZE, win::WM_MDIACTIVATE, win::WM_NCDESTROY, kClearHelpTopic, kMenuSwitch,
+       win::WM_WINDOWPOSCHANGING, win::WM_WINDOWPOSCHANGED, win::WM_NULL, win::WM_CREATE,
+       win::WM_DESTROY, win::WM_MOVE, kUnassigned4});
   win::PostMessage(hwnd, kMenuSwitch, 1, 0);
   return 0;
 }
 
-intptr_t WDIAG::Subclass(int below, Hwnd h, uint32_t message, WPARAM w, LPARAM l) {
-  switch (message) {
+intptr_t WDIAG::MenuSwitching(const Message& m, const PassOn& below) {
+  const Hwnd h = m.hwnd;
+  const WPARAM w = m.wparam;
+  switch (m.message) {
     case win::WM_MDIACTIVATE:
-      win::PostMessage(h, kMenuSwitch, w, l);
+      win::PostMessage(h, kMenuSwitch, w, m.lparam);
       break;
     case kMenuSwitch:
       if ((w == 1 || w == 2) && settings::Current().XCONSTRUCTINGMENU == 0) {
@@ -75,7 +76,7 @@ intptr_t WDIAG::Subclass(int below, Hwnd h, uint32_t message, WPARAM w, LPARAM l
     default:
       break;
   }
-  return CALLWINDOWPROC(below, h, message, w, l);
+  return below(m);
 }
 
 intptr_t DIALOG_BOX(int instance, const std::string& template_name, Hwnd owner, Callback callback) {

@@ -24,7 +24,8 @@ class WDIAG : public WDIALOG {
   std::string cnID_aDlg;
 
  private:
-  intptr_t Subclass(int below, Hwnd h, uint32_t message, WPARAM w, LPARAM l);
+  // The subclass Create installs: menu switching as the dialog is activated, cleanup at its end.
+  intptr_t MenuSwitching(const Message& message, const PassOn& below);
 };
 
 // Opens `owner`'s modal dialog from the resources, the active child set aside meanwhile.

@@ -18,12 +18,16 @@
 namespace ui {
 namespace {
 
-constexpr uint32_t kDialogStyle = 1154351298;
+constexpr uint32_t kDialogStyle = win::WS_CHILD | win::WS_CLIPSIBLINGS | win::WS_CAPTION |
+                                  win::WS_SYSMENU | win::WS_THICKFRAME | win::WS_MINIMIZEBOX |
+                                  win::DS_MODALFRAME | win::DS_SETFONT | win::DS_SYSMODAL;
 constexpr int kCreateAttempts = 10;
 // Special-button requests: 1525..1527 ask for a redraw of a released button, 1528 is it.
 constexpr uint32_t kButtonRelease = 1525, kButtonDeactivated = 1526, kButtonReactivated = 1527,
                    kButtonRedraw = 1528;
 constexpr uint32_t kSetTextFromAddress = 2022;
+// The suite's other drawing requests to owner-drawn buttons; here they only pass through.
+constexpr uint32_t kDrawRequest2021 = 2021, kDrawRequest2020 = 2020;
 
 bool IsPushButton(const win::DialogItemTemplate& item) {
   return strcasecmp(item.class_name.c_str(), "Button") == 0 &&
@@ -116,23 +120,21 @@ Hwnd WDIALOG::MakeWindow(const win::DialogTemplate& description, int position, b
 }
 
 void WDIALOG::SubclassSpecialButton(Hwnd button, bool owner_drawn) {
-  auto below = std::make_shared<int>(0);
-  auto callback = [below](Hwnd h, uint32_t m, WPARAM w, LPARAM l) -> intptr_t {
-    if (m == kSetTextFromAddress && l) {
-      win::SetWindowText(h, reinterpret_cast<const char*>(l));
-      win::InvalidateRect(h);
+  auto callback = [](const Message& m, const PassOn& below) -> intptr_t {
+    if (m.message == kSetTextFromAddress && m.lparam) {
+      win::SetWindowText(m.hwnd, reinterpret_cast<const char*>(m.lparam));
+      win::InvalidateRect(m.hwnd);
       return 0;
     }
-    return CALLWINDOWPROC(*below, h, m, w, l);
+    return below(m);
   };
   if (owner_drawn) {
-    *below = SUBCLASSWINDOW(button, callback,
-                            {win::WM_MOUSEMOVE, win::WM_LBUTTONDOWN, win::WM_LBUTTONUP,
-                             kButtonRelease, kButtonDeactivated, kButtonReactivated, kButtonRedraw,
-                             // 2021 and 2020: the suite's other drawing requests, unnamed here
-                             kSetTextFromAddress, 2021, 2020, win::WM_ERASEBKGND});
+    Subclass(button, callback,
+             {win::WM_MOUSEMOVE, win::WM_LBUTTONDOWN, win::WM_LBUTTONUP, kButtonRelease,
+              kButtonDeactivated, kButtonReactivated, kButtonRedraw, kSetTextFromAddress,
+              kDrawRequest2021, kDrawRequest2020, win::WM_ERASEBKGND});
   } else {
-    *below = SUBCLASSWINDOW(button, callback, {kSetTextFromAddress});
+    Subclass(button, callback, {kSetTextFromAddress});
   }
 }
 

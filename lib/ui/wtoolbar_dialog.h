@@ -1,7 +1,8 @@
 #pragma once
 // The toolbar dialog: a strip made from a template inside the frame window itself (not in its
 // MDI client), across the top of the frame's client area and as high as the template. The
-// frame lays its MDI client out below it.
+// frame lays its MDI client out below it. Lifetime as every dialog (KV_WDIALOG): its window
+// keeps it alive until WM_NCDESTROY.
 
 #include <string>
 

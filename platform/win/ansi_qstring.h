@@ -1,6 +1,6 @@
 #pragma once
-// The Qt edge: bytes in the program's 8-bit character set (Windows-1252) to display text and
-// back. Characters that the set lacks become '?'.
+// Internal: the Qt edge, bytes in the program's 8-bit character set (Windows-1252) to display text
+// and back. Characters that the set lacks become '?'.
 
 #include <QString>
 #include <string>

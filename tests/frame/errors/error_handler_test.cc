@@ -357,13 +357,10 @@ win::Hwnd WindowFailingWith(std::function<void()> raise) {
   static const bool registered = ui::REGISTERCLASS("ERRTEST");  // once per process
   EXPECT_TRUE(registered);
   win::Hwnd window = win::CreateWindowEx(0, "ERRTEST", "", 0, 0, 0, 10, 10, 0, 0);
-  ui::SUBCLASSWINDOW(
-      window,
-      [raise](win::Hwnd, uint32_t message, win::WPARAM, win::LPARAM) -> intptr_t {
-        if (message == kFail) raise();
-        return 0;
-      },
-      0);
+  ui::Subclass(window, [raise](const ui::Message& m, const ui::PassOn&) -> intptr_t {
+    if (m.message == kFail) raise();
+    return 0;
+  });
   return window;
 }
 

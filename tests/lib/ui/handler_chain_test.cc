@@ -1,4 +1,4 @@
-// The handler chain: filters, positions, the dialog adapter and argument marshalling.
+// The handler chain: filters, passing on, positions, the dialog adapter and argument marshalling.
 #include "lib/ui/handler_chain.h"
 
 #include <gtest/gtest.h>
@@ -23,32 +23,53 @@ class ChainTest : public ::testing::Test {
   win::Hwnd hwnd_ = 0;
 };
 
-TEST_F(ChainTest, NumericFilterTakesEveryMessageAndListFilterOnlyItsOwn) {
+TEST_F(ChainTest, ListFilterTakesOnlyItsOwnMessagesTheOthersGoPastTheCallback) {
   std::vector<uint32_t> all, paint_only;
-  ui::SUBCLASSWINDOW(
-      hwnd_,
-      [&](win::Hwnd, uint32_t m, win::WPARAM, win::LPARAM) {
-        all.push_back(m);
-        return intptr_t{0};
-      },
-      1975, 1976);
-  int below = 0;
-  below = ui::SUBCLASSWINDOW(hwnd_,
-                             [&](win::Hwnd h, uint32_t m, win::WPARAM w, win::LPARAM l) {
-                               paint_only.push_back(m);
-                               return ui::CALLWINDOWPROC(below, h, m, w, l);
-                             },
-                             {15});
-  EXPECT_EQ(below, 2);
-  win::SendMessage(hwnd_, 15, 0, 0);
+  ui::Subclass(hwnd_, [&](const ui::Message& m, const ui::PassOn&) {
+    all.push_back(m.message);
+    return intptr_t{0};
+  });
+  ui::Subclass(hwnd_,
+               [&](const ui::Message& m, const ui::PassOn& below) {
+                 paint_only.push_back(m.message);
+                 return below(m);
+               },
+               {win::WM_PAINT});
+  win::SendMessage(hwnd_, win::WM_PAINT, 0, 0);
   win::SendMessage(hwnd_, 2000, 0, 0);
-  EXPECT_EQ(paint_only, (std::vector<uint32_t>{15}));
-  EXPECT_EQ(all, (std::vector<uint32_t>{15, 2000}));  // the first reached through position 2
-  EXPECT_EQ(ui::CALLWINDOWPROC(3, hwnd_, 15, 0, 0), 0);
-  EXPECT_EQ(ui::CALLWINDOWPROC(0, hwnd_, 15, 0, 0), 0);
+  EXPECT_EQ(paint_only, (std::vector<uint32_t>{win::WM_PAINT}));
+  EXPECT_EQ(all, (std::vector<uint32_t>{win::WM_PAINT, 2000}));
 }
 
-TEST_F(ChainTest, SecondCallbackPassesDownToFirstThenToPreviousProcedure) {
+TEST_F(ChainTest, PassOnReachesOlderCallbacksThenThePreviousProcedure) {
+  std::vector<std::string> trail;
+  for (const char* name : {"first", "second"}) {
+    ui::Subclass(hwnd_, [&trail, name](const ui::Message& m, const ui::PassOn& below) {
+      trail.push_back(name);
+      return below(m);
+    });
+  }
+  ui::SETWINDOWTEXT(hwnd_, "abc");  // the previous (default) procedure stores the text
+  EXPECT_EQ(trail, (std::vector<std::string>{"second", "first"}));
+  EXPECT_EQ(ui::GETWINDOWTEXT(hwnd_), "abc");
+  EXPECT_TRUE(ui::HasHandlerRecord(hwnd_));
+  win::DestroyWindow(hwnd_);
+  EXPECT_FALSE(ui::HasHandlerRecord(hwnd_));  // released after WM_NCDESTROY
+}
+
+TEST_F(ChainTest, CallbackResultIsTheWindowProceduresAndADeadWindowTakesNoCallback) {
+  ui::Subclass(hwnd_, [](const ui::Message& m, const ui::PassOn&) {
+    return static_cast<intptr_t>(m.wparam + m.lparam);
+  });
+  EXPECT_EQ(win::SendMessage(hwnd_, win::WM_USER, 40, 2), 42);
+  win::DestroyWindow(hwnd_);
+  EXPECT_FALSE(
+      ui::Subclass(hwnd_, [](const ui::Message&, const ui::PassOn&) { return intptr_t{0}; }));
+}
+
+// The positional form: positions count from the previous procedure (1), and any number is a
+// filter that takes every message.
+TEST_F(ChainTest, PositionalFormReturnsThePositionBelowAndPassesOnFromIt) {
   std::vector<std::string> trail;
   int first_below = ui::SUBCLASSWINDOW(
       hwnd_,
@@ -56,7 +77,7 @@ TEST_F(ChainTest, SecondCallbackPassesDownToFirstThenToPreviousProcedure) {
         trail.push_back("first");
         return ui::CALLWINDOWPROC(1, h, m, w, l);
       },
-      0);
+      1975);
   int second_below = ui::SUBCLASSWINDOW(
       hwnd_,
       [&](win::Hwnd h, uint32_t m, win::WPARAM w, win::LPARAM l) {
@@ -66,12 +87,11 @@ TEST_F(ChainTest, SecondCallbackPassesDownToFirstThenToPreviousProcedure) {
       0);
   EXPECT_EQ(first_below, 1);
   EXPECT_EQ(second_below, 2);
-  ui::SETWINDOWTEXT(hwnd_, "abc");  // the previous (default) procedure stores the text
+  ui::SETWINDOWTEXT(hwnd_, "abc");
   EXPECT_EQ(trail, (std::vector<std::string>{"second", "first"}));
   EXPECT_EQ(ui::GETWINDOWTEXT(hwnd_), "abc");
-  EXPECT_TRUE(ui::HasHandlerRecord(hwnd_));
-  win::DestroyWindow(hwnd_);
-  EXPECT_FALSE(ui::HasHandlerRecord(hwnd_));  // released after WM_NCDESTROY
+  EXPECT_EQ(ui::CALLWINDOWPROC(3, hwnd_, win::WM_PAINT, 0, 0), 0);
+  EXPECT_EQ(ui::CALLWINDOWPROC(0, hwnd_, win::WM_PAINT, 0, 0), 0);
 }
 
 TEST_F(ChainTest, CreateDialogCallbackSeesInitDialogOnceWithZeroParameters) {
@@ -93,14 +113,11 @@ TEST_F(ChainTest, MarshallingPassesCopiesAndWritesBackReferences) {
   ui::SENDMESSAGE(hwnd_, win::WM_SETTEXT, 0, mine);
   EXPECT_EQ(ui::GETWINDOWTEXT(hwnd_), "8080");
   // A callback that scribbles on the buffer it is given.
-  ui::SUBCLASSWINDOW(
-      hwnd_,
-      [](win::Hwnd h, uint32_t m, win::WPARAM w, win::LPARAM l) {
-        if (m == win::WM_USER && l) reinterpret_cast<char*>(l)[0] = 'X';
-        if (m == win::WM_USER && w) *reinterpret_cast<int32_t*>(w) += 1;
-        return ui::CALLWINDOWPROC(1, h, m, w, l);
-      },
-      0);
+  ui::Subclass(hwnd_, [](const ui::Message& m, const ui::PassOn& below) {
+    if (m.message == win::WM_USER && m.lparam) reinterpret_cast<char*>(m.lparam)[0] = 'X';
+    if (m.message == win::WM_USER && m.wparam) *reinterpret_cast<int32_t*>(m.wparam) += 1;
+    return below(m);
+  });
   ui::SENDMESSAGE(hwnd_, win::WM_USER, 0, mine);
   EXPECT_EQ(mine, "8080");  // a copy went
   int64_t count = 41;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "lib/settings/settings.h"
 #include "lib/ui/app.h"
@@ -17,54 +19,92 @@ namespace {
 
 const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
 
-TEST(MenuTest, BuildsIdsSeparatorsStatesAndDispatchesTheFirstItemOfAnId) {
-  win::EnsureApplication();
-  ui::MDIFRAME frame;
-  ASSERT_TRUE(frame.Init("TestFrame", "frame"));
-  std::vector<std::string> ran;
-  ui::_MENUBEGIN(false, frame.hwnd);
-  ui::WMENUBASE* bar = ui::Globals().OCURMENU;
-  ui::_POPUPBEGIN("Controles");
-  ui::WMENUITEM* a = ui::_MENUAPPEND("A", nullptr, {.action = [&] { ran.push_back("A"); }});
-  ui::WMENUITEM* b = ui::_MENUAPPEND("B", nullptr, {});
-  ui::WMENUITEM* sep = ui::_MENUAPPEND("", nullptr, {.checked = true});
-  ui::_MENUAPPEND("first 6125", nullptr,
-                  {.id = 6125,
-                   .action = [&] { ui::DO_ACTION(6125, [&] { ran.push_back("1"); }); },
-                   .grayed = true});
-  ui::_MENUAPPEND("second 6125", nullptr, {.id = 6125, .action = [&] { ran.push_back("2"); }});
-  EXPECT_EQ(ui::_POPUPEND(), bar);
-  ui::_MENUEND();
-  frame.MENU = dynamic_cast<ui::WMENU*>(bar);
+constexpr int kModuleCommand = 6125;
 
-  EXPECT_EQ(a->nId, 30001);
-  EXPECT_EQ(b->nId, 30002);
-  EXPECT_EQ(sep->nId, 30003);
-  EXPECT_EQ(win::GetMenuState(bar->hMenu, 30003), win::kMenuStateError);  // a separator
-  ui::WMENUITEM* grayed = bar->GetItem(6125);
-  EXPECT_TRUE(grayed->Grayed());
-  grayed->_Checked(true);
-  EXPECT_TRUE(grayed->Checked());
-  EXPECT_TRUE(grayed->Enabled());
-  EXPECT_FALSE(grayed->Grayed());
+// A frame whose bar has one popup: items A and B and a separator without ids of their own, then
+// two items sharing kModuleCommand, the first of them grayed.
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::EnsureApplication();
+    settings::Reset();
+    static int frames = 0;
+    ASSERT_TRUE(frame_.Init("MenuFrame" + std::to_string(++frames), "frame"));
+    ui::_MENUBEGIN(false, frame_.hwnd);
+    bar_ = ui::Globals().OCURMENU;
+    ui::_POPUPBEGIN("Controles");
+    a_ = ui::_MENUAPPEND("A", nullptr, {.action = [this] { ran_.push_back("A"); }});
+    b_ = ui::_MENUAPPEND("B", nullptr, {});
+    separator_ = ui::_MENUAPPEND("", nullptr, {.checked = true});
+    ui::_MENUAPPEND(
+        "first", nullptr,
+        {.id = kModuleCommand,
+         .action = [this] { ui::DO_ACTION(kModuleCommand, [this] { ran_.push_back("first"); }); },
+         .grayed = true});
+    ui::_MENUAPPEND("second", nullptr,
+                    {.id = kModuleCommand, .action = [this] { ran_.push_back("second"); }});
+    popup_end_ = ui::_POPUPEND();
+    ui::_MENUEND();
+    frame_.MENU = dynamic_cast<ui::WMENU*>(bar_);
+  }
+  void TearDown() override { win::DestroyWindow(frame_.hwnd); }
 
-  // Chosen on the bar, the command goes through the queue to the frame's procedure.
-  ASSERT_TRUE(win::ChooseMenuItem(frame.hwnd, 6125));
-  ASSERT_TRUE(win::ChooseMenuItem(frame.hwnd, 30001));
-  win::Msg msg;
-  while (win::PeekMessage(&msg, win::PM_REMOVE)) win::DispatchMessage(&msg);
-  EXPECT_EQ(ran, (std::vector<std::string>{"1", "A"}));
-  EXPECT_EQ(settings::Current().XID_MENU, 6125);
+  void DispatchWaiting() {
+    win::Msg msg;
+    while (win::PeekMessage(&msg, win::PM_REMOVE)) win::DispatchMessage(&msg);
+  }
+
+  ui::MDIFRAME frame_;
+  ui::WMENUBASE* bar_ = nullptr;
+  ui::WMENUBASE* popup_end_ = nullptr;
+  ui::WMENUITEM *a_ = nullptr, *b_ = nullptr, *separator_ = nullptr;
+  std::vector<std::string> ran_;
+};
+
+TEST_F(MenuTest, ItemsWithoutAnIdNumberOnFromTheLibrarysCounterSeparatorsToo) {
+  EXPECT_EQ(popup_end_, bar_);  // ending the popup returns to the bar
+  EXPECT_EQ(a_->nId, 30001);
+  EXPECT_EQ(b_->nId, 30002);
+  EXPECT_EQ(separator_->nId, 30003);
+  // The separator is no command of the window's menu.
+  EXPECT_EQ(win::GetMenuState(bar_->hMenu, 30003), win::kMenuStateError);
+}
+
+TEST_F(MenuTest, CheckingAGrayedItemEnablesIt) {
+  ui::WMENUITEM* item = bar_->GetItem(kModuleCommand);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->Grayed());
+  item->_Checked(true);
+  EXPECT_TRUE(item->Checked());
+  EXPECT_TRUE(item->Enabled());
+  EXPECT_FALSE(item->Grayed());
+}
+
+// Chosen on the bar, a command goes through the queue to the frame's procedure, which runs the
+// first item built with that id.
+TEST_F(MenuTest, ChoosingAnIdRunsTheFirstItemBuiltWithItThroughTheQueue) {
+  ASSERT_TRUE(win::ChooseMenuItem(frame_.hwnd, kModuleCommand));
+  ASSERT_TRUE(win::ChooseMenuItem(frame_.hwnd, a_->nId));
+  EXPECT_TRUE(ran_.empty());
+  DispatchWaiting();
+  EXPECT_EQ(ran_, (std::vector<std::string>{"first", "A"}));
+}
+
+TEST_F(MenuTest, DoActionRecordsTheRunningCommandAndNoIdClearsIt) {
+  ASSERT_TRUE(win::ChooseMenuItem(frame_.hwnd, kModuleCommand));
+  DispatchWaiting();
+  EXPECT_EQ(settings::Current().XID_MENU, kModuleCommand);
   ui::DO_ACTION(std::nullopt, nullptr);
   EXPECT_FALSE(settings::Current().XID_MENU.has_value());
+}
 
+TEST_F(MenuTest, AnUnknownCommandIdIsReportedInAMessageBox) {
   std::vector<std::string> log;
   win::SetLogSink([&](std::string_view line) { log.emplace_back(line); });
-  win::SendMessage(frame.hwnd, win::WM_COMMAND, 4242, 0);
+  win::SendMessage(frame_.hwnd, win::WM_COMMAND, 4242, 0);
   win::SetLogSink({});
   EXPECT_EQ(log,
             (std::vector<std::string>{"message box [Error] Menuitem no encontrado:       4242"}));
-  win::DestroyWindow(frame.hwnd);
 }
 
 }  // namespace

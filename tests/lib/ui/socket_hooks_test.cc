@@ -38,13 +38,10 @@ class SocketHooksTest : public ::testing::Test {
     win::SetLogSink([this](std::string_view line) { log_.emplace_back(line); });
     ui::REGISTERCLASS("SocketOwner");
     hwnd_ = win::CreateWindowEx(0, "SocketOwner", "", 0, 0, 0, 10, 10, 0, 0);
-    ui::SUBCLASSWINDOW(
-        hwnd_,
-        [this](win::Hwnd, uint32_t m, win::WPARAM, win::LPARAM) {
-          received_.push_back(m);
-          return intptr_t{0};
-        },
-        0);
+    ui::Subclass(hwnd_, [this](const ui::Message& m, const ui::PassOn&) {
+      received_.push_back(m.message);
+      return intptr_t{0};
+    });
   }
   void TearDown() override {
     net::UnloadComponent();

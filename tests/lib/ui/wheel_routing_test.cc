@@ -57,13 +57,11 @@ class WheelRoutingTest : public ::testing::Test {
     browse_ = win::CreateWindowEx(0, "Static", "browse", 0, 0, 0, 10, 10, 0, 0);
     win::SetWindowText(Control(13), "B\t" + std::to_string(browse_) + "\t7");
     // Edits report the lines they are asked to scroll.
-    ui::SUBCLASSWINDOW(
-        Control(10),
-        [this](win::Hwnd h, uint32_t m, win::WPARAM w, win::LPARAM l) {
-          if (m == win::EM_LINESCROLL) scrolled_.push_back({h, m, w, l});
-          return ui::CALLWINDOWPROC(1, h, m, w, l);
-        },
-        0);
+    ui::Subclass(Control(10), [this](const ui::Message& m, const ui::PassOn& below) {
+      if (m.message == win::EM_LINESCROLL)
+        scrolled_.push_back({m.hwnd, m.message, m.wparam, m.lparam});
+      return below(m);
+    });
     Drain();
   }
   void TearDown() override {

@@ -1,5 +1,8 @@
-// The program as a hotel's IT staff first see it: the main frame with its toolbar and status
-// bar, and the exchange server window inside it after serving one GETINFO. Saves the picture.
+// Documentation, not a check of behaviour: makes the picture of the program as a hotel's IT staff
+// first see it, the main frame with its toolbar and status bar and the exchange server window
+// inside it after serving one GETINFO, and saves it as frame_with_server.png for the README
+// (docs/frame.png is a copy). It fails only when the picture cannot be made; CTest labels it
+// "picture".
 #include <gtest/gtest.h>
 
 #include <future>
@@ -16,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FramePictureTest : public testing_support::FrameTest {
+class FramePictureDoc : public testing_support::FrameTest {
  protected:
   void TearDown() override {
     testing_support::FrameTest::TearDown();
@@ -24,7 +27,7 @@ class FramePictureTest : public testing_support::FrameTest {
   }
 };
 
-TEST_F(FramePictureTest, FrameWithTheServerWindowAfterARequest) {
+TEST_F(FramePictureDoc, SavesTheFrameWithTheServerWindowAfterAGetinfo) {
   dynlib::SetModuleDirectory(ZV_CSC32_DIR);
   const int32_t port = sock_test::FreeLoopbackPort();
   {
