@@ -247,21 +247,10 @@ intptr_t MTOOLBAR::WndProc(int below, win::Hwnd h, uint32_t message, win::WPARAM
   return ui::CALLWINDOWPROC(below, h, message, wparam, lparam);
 }
 
-ui::WindowObject* NewFrameToolbar(ui::WindowObject* frame) {
+std::shared_ptr<MTOOLBAR> NewFrameToolbar(ui::WindowObject* frame) {
   auto toolbar = std::make_shared<MTOOLBAR>();
   if (!toolbar->New(frame, "Toolbar")) return nullptr;
-  settings::Current().XTBARSELF = toolbar;
-  return toolbar.get();
-}
-
-MTOOLBAR* FrameToolbar() {
-  auto* toolbar = std::any_cast<std::shared_ptr<MTOOLBAR>>(&settings::Current().XTBARSELF);
-  return toolbar ? toolbar->get() : nullptr;
-}
-
-std::string GET_NEGOCIO() {
-  MTOOLBAR* toolbar = FrameToolbar();
-  return toolbar ? toolbar->GET_NEGOCIO() : std::string();
+  return toolbar;
 }
 
 }  // namespace frame

@@ -99,7 +99,7 @@ TEST_F(PrincipalTest, TheStartUpMessageOpensTheModuleWindowOnceTheFrameIsMinimis
     int show;
   };
   std::vector<Opened> opened;
-  frame::SetModuleWindowOpener([&](ui::WindowObject* parent, const std::string& business) {
+  frame_->SetModuleWindowOpener([&](ui::WindowObject* parent, const std::string& business) {
     opened.push_back({parent, business, win::GetWindowPlacement(frame_->hwnd).show});
   });
   frame_->Show(win::SW_SHOWNORMAL);
