@@ -45,7 +45,8 @@ struct Settings {
   // Objects are kept by their owners, typed: the main frame (XAPPSELF) by the program entry
   // (app/main.cc), which the window library knows as OAPP (ui::Globals(), with OCURMENU and
   // OSTACK); the frame's toolbar (XTBARSELF, frame::PRINCIPAL::TOOLBAR) and keep-alive table
-  // (XDUMMYADSTABLE) by the frame; the socket component by lib/net (XCSC32LIB).
+  // (XDUMMYADSTABLE) by the frame; the socket component by lib/net (XCSC32LIB). XADSFILEBAG,
+  // OMENUENTRYPOINT and XSPLASHOBJ serve other modules of the suite and are not kept here.
   std::intptr_t XAPPHANDLE = 0;
   std::string DEF_RDD;  // "ADSCDX" or "DBFCDX"; set by start-up
   std::vector<std::string> XADSPARAMS = std::vector<std::string>(26);
