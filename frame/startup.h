@@ -4,8 +4,12 @@
 
 namespace frame {
 
-// Runs the program; returns its exit code (0 after a normal end).
-int MAIN();
+class PRINCIPAL;
+
+// Runs the program in `frame`, a frame not made yet, which the caller owns and which must outlive
+// the call. Returns the exit code (0 after a normal end); by then the frame's window and every
+// table are closed.
+int MAIN(PRINCIPAL& frame);
 
 // Asks the running program to end without a question (Ctrl-C, a service manager's stop). Safe to
 // call from a toolkit callback on the GUI thread; before the frame exists it ends the loop.
