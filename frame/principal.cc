@@ -29,18 +29,15 @@ constexpr uint32_t kCaptureOff = 1031;
 constexpr ui::LPARAM kCaptureTag = 99;
 constexpr uint32_t kConfirmStyle = win::MB_OKCANCEL | win::MB_ICONQUESTION;  // 33
 
-ModuleWindowOpener& Opener() {
-  static ModuleWindowOpener opener;
-  return opener;
-}
-
 }  // namespace
-
-void SetModuleWindowOpener(ModuleWindowOpener opener) { Opener() = std::move(opener); }
 
 PRINCIPAL::~PRINCIPAL() {
   alarms_.clear();
   STATUSBAR.reset();
+}
+
+void PRINCIPAL::SetModuleWindowOpener(ModuleWindowOpener opener) {
+  module_window_opener_ = std::move(opener);
 }
 
 void PRINCIPAL::DEF_MODULO() { ID_MODULO = kThisModule; }
@@ -61,7 +58,6 @@ PRINCIPAL* PRINCIPAL::Init(const std::string& class_name, const std::string& cap
   }
   if (!MDIFRAME::Init(class_name, title)) return nullptr;
   globals.XAPPHANDLE = hwnd;
-  globals.XAPPSELF = this;
 
   ReadMailSettings();
   ReadSystemSettings();
@@ -75,7 +71,7 @@ PRINCIPAL* PRINCIPAL::Init(const std::string& class_name, const std::string& cap
   DoSubClPr(hwnd);
   win::PostMessage(hwnd, kMsgStartModule, 0, 0);
   STATUSBAR = std::make_unique<XSTATUS_BAR>(hwnd, FrameStatusPanes());
-  if (MTOOLBAR* toolbar = FrameToolbar()) toolbar->ShowUserAbbreviation();
+  if (TOOLBAR) TOOLBAR->ShowUserAbbreviation();
   ui::SETTIMER(hwnd, kQuitCheckTimer, kQuitCheckIntervalMs);
   data::LoadTextSearchConfiguration();
   OnSize();
@@ -179,7 +175,9 @@ void PRINCIPAL::StartModule() {
 
 void PRINCIPAL::OpenModuleWindow() {
   ui::DO_ACTION(kCmdOpenModuleWindow, [this] {
-    if (Opener()) Opener()(this, GET_NEGOCIO());
+    if (module_window_opener_) {
+      module_window_opener_(this, TOOLBAR ? TOOLBAR->GET_NEGOCIO() : std::string());
+    }
   });
 }
 
@@ -211,11 +209,8 @@ void PRINCIPAL::EXIT_LOGIN() { EndProgram(); }
 
 void PRINCIPAL::EndProgram() {
   ui::KILLTIMER(hwnd, kQuitCheckTimer);
-  settings::Settings& globals = settings::Current();
-  if (auto* keep_alive = std::any_cast<data::TableHandle>(&globals.XDUMMYADSTABLE)) {
-    data::KILLTABLA(*keep_alive);
-  }
-  globals.XDUMMYADSTABLE.reset();
+  data::KILLTABLA(XDUMMYADSTABLE);
+  XDUMMYADSTABLE.reset();
   win::PostQuitMessage(0);
 }
 

@@ -3,6 +3,9 @@
 // module identifier, with the module's menu, the toolbar, the status bar, the quit-request check
 // and the ways the program ends. For this module it opens the exchange server window by itself at
 // start and minimises itself.
+//
+// The program entry owns the frame. The frame owns its toolbar, status bar, warning windows and
+// the keep-alive table; the windows it opens in its MDI client own themselves, as every dialog.
 
 #include <functional>
 #include <memory>
@@ -13,6 +16,7 @@
 
 #include "frame/status_bar.h"
 #include "frame/toolbar/frame_rights.h"
+#include "lib/data/wtable.h"
 #include "lib/ui/app.h"
 #include "lib/ui/wdiag.h"
 
@@ -35,11 +39,11 @@ inline constexpr uintptr_t kForcedQuitTimer = 3;
 inline constexpr uint32_t kQuitCheckIntervalMs = 60000;
 inline constexpr uint32_t kForcedQuitIntervalMs = 30000;
 
+class MTOOLBAR;
+
 // Opens the module's working window inside the frame for the given business.
 using ModuleWindowOpener =
     std::function<void(ui::WindowObject* frame, const std::string& business)>;
-// Registers what command 6125 runs (the program entry does it before the frame is made).
-void SetModuleWindowOpener(ModuleWindowOpener opener);
 
 class PRINCIPAL : public ui::MDIFRAME, public FrameRights {
  public:
@@ -48,6 +52,8 @@ class PRINCIPAL : public ui::MDIFRAME, public FrameRights {
   // Builds the frame (identity, site settings, menu, toolbar, status bar, handler, timer) and
   // posts the module's start-up message. Returns this, or null when the window could not be made.
   PRINCIPAL* Init(const std::string& class_name, const std::string& caption);
+  // Sets what command 6125 runs (nothing until one is set).
+  void SetModuleWindowOpener(ModuleWindowOpener opener);
 
   void MenuSet(const std::string& user, const std::string& business, bool flag);
   // A business change rebuilds the menu bar for the new business, with no user.
@@ -76,7 +82,7 @@ class PRINCIPAL : public ui::MDIFRAME, public FrameRights {
 
   std::string ID_MODULO = "EX_ZIRUVUZ";
   bool DO_LOGIN = true;
-  ui::WindowObject* TOOLBAR = nullptr;
+  std::shared_ptr<MTOOLBAR> TOOLBAR;  // from Init on; null when its window could not be made
   std::unique_ptr<XSTATUS_BAR> STATUSBAR;
   bool NO_NEG = false;
   int ACTIVO = 1;
@@ -89,6 +95,9 @@ class PRINCIPAL : public ui::MDIFRAME, public FrameRights {
   bool LUSENOEDITCOLOR = false;
   bool NETWORKREFRESH = true;
   bool SET_CUTTEXTMODE = false;
+  // Kept open from start-up until the program ends, so that the database server's connection
+  // stays up while no other table is open; empty when the site has no DUMMYADS table.
+  data::TableHandle XDUMMYADSTABLE;
 
   // The warning windows opened by the quit-request check, newest last.
   const std::vector<std::shared_ptr<ui::WDIAG>>& AlarmWindows() const { return alarms_; }
@@ -112,6 +121,7 @@ class PRINCIPAL : public ui::MDIFRAME, public FrameRights {
   bool SaveNewPassword(ui::Hwnd dialog);
   void EndProgram();
 
+  ModuleWindowOpener module_window_opener_;
   std::vector<std::shared_ptr<ui::WDIAG>> alarms_;
   // The answer of the confirmation asked for the close request being handled.
   std::optional<bool> close_answer_;

@@ -1,7 +1,6 @@
 #include "frame/startup.h"
 
 #include <exception>
-#include <memory>
 #include <string>
 
 #include "frame/database_engine.h"
@@ -33,12 +32,10 @@ constexpr int kExitFailed = 1;
 
 std::string ProgramPath() { return progdir::ProgramDirectory() + "/"; }
 
-void OpenKeepAliveTable() {
+data::TableHandle OpenKeepAliveTable() {
   callchain::CallScope scope("KEEPALIVE");
-  settings::Settings& globals = settings::Current();
-  if (folders::FindFileNoCase(globals.PATH + "BASES", "DUMMYADS.DBF")) {
-    globals.XDUMMYADSTABLE = data::USE({}, "DUMMYADS");
-  }
+  if (!folders::FindFileNoCase(settings::Current().PATH + "BASES", "DUMMYADS.DBF")) return nullptr;
+  return data::USE({}, "DUMMYADS");
 }
 
 void FadeIn(win::Hwnd frame) {
@@ -51,14 +48,14 @@ void FadeIn(win::Hwnd frame) {
 
 // Whatever way the loop ended: the frame and its windows go (closing their tables), then every
 // table still open. Closing twice does nothing more.
-void CloseEverything(win::Hwnd frame) {
-  if (frame && win::IsWindow(frame)) win::DestroyWindow(frame);
-  settings::Current().XDUMMYADSTABLE.reset();
+void CloseEverything(PRINCIPAL& frame) {
+  if (win::IsWindow(frame.hwnd)) win::DestroyWindow(frame.hwnd);
+  frame.XDUMMYADSTABLE.reset();
   data::CloseTextSearch();
   data::CloseAllAreas();
 }
 
-int Run(std::unique_ptr<PRINCIPAL>& frame) {
+int Run(PRINCIPAL& frame) {
   settings::Settings& globals = settings::Current();
   globals.PATH = ProgramPath();
   EngineChoice engine;
@@ -69,34 +66,32 @@ int Run(std::unique_ptr<PRINCIPAL>& frame) {
   if (engine == EngineChoice::kServerNotFound) return kExitFailed;
   globals.XREMOTE_SESSION = win::GetSystemMetrics(win::kRemoteSessionMetric);
   globals.PATH = ProgramPath();
-  OpenKeepAliveTable();
+  frame.XDUMMYADSTABLE = OpenKeepAliveTable();
   globals.XLOGOFILE = "HOTELOGO.BMP";
 
-  frame = std::make_unique<PRINCIPAL>();
-  if (!frame->Init("TARVISEN32", "TARVISEN32")) {
+  if (!frame.Init("TARVISEN32", "TARVISEN32")) {
     ui::MESSAGE_BOX(ui::LibraryText(111));
     return kExitFailed;
   }
   // Nobody watches a headless run fade in.
   const bool fade =
       globals.XDOTRANSPARENCY == 1 && globals.XREMOTE_SESSION == 0 && !win::IsHeadless();
-  if (fade) ui::SETTRANSPARENCY(frame->hwnd, 0);
-  frame->Show(win::SW_SHOWMAXIMIZED);
-  if (fade) FadeIn(frame->hwnd);
-  frame->LUSENOEDITCOLOR = true;
-  frame->NETWORKREFRESH = false;
-  frame->SET_CUTTEXTMODE = true;
-  return frame->EXEC22();
+  if (fade) ui::SETTRANSPARENCY(frame.hwnd, 0);
+  frame.Show(win::SW_SHOWMAXIMIZED);
+  if (fade) FadeIn(frame.hwnd);
+  frame.LUSENOEDITCOLOR = true;
+  frame.NETWORKREFRESH = false;
+  frame.SET_CUTTEXTMODE = true;
+  return frame.EXEC22();
 }
 
 }  // namespace
 
-int MAIN() {
+int MAIN(PRINCIPAL& frame) {
   callchain::CallScope scope("MAIN");
   settings::Reset();
   dbserver::ResetClient();
   ERRORSYS();
-  std::unique_ptr<PRINCIPAL> frame;
   int exit_code;
   try {
     exit_code = Run(frame);
@@ -107,7 +102,7 @@ int MAIN() {
     exit_code = kExitFailed;
   }
   try {
-    CloseEverything(frame ? frame->hwnd : 0);
+    CloseEverything(frame);
   } catch (const std::exception& e) {
     win::Log(std::string("Error while closing the tables: ") + e.what());
     exit_code = kExitFailed;
@@ -115,9 +110,9 @@ int MAIN() {
   return exit_code;
 }
 
-void EndNow() {
+void EndNow(PRINCIPAL& frame) {
   try {
-    CloseEverything(settings::Current().XAPPHANDLE);
+    CloseEverything(frame);
   } catch (const std::exception& e) {
     win::Log(std::string("Error while closing the tables: ") + e.what());
   }

@@ -260,21 +260,10 @@ intptr_t MTOOLBAR::WndProc(const ui::Message& m, const ui::PassOn& below) {
   return below(m);
 }
 
-ui::WindowObject* NewFrameToolbar(ui::WindowObject* frame) {
+std::shared_ptr<MTOOLBAR> NewFrameToolbar(ui::WindowObject* frame) {
   auto toolbar = std::make_shared<MTOOLBAR>();
   if (!toolbar->New(frame, "Toolbar")) return nullptr;
-  settings::Current().XTBARSELF = toolbar;
-  return toolbar.get();
-}
-
-MTOOLBAR* FrameToolbar() {
-  auto* toolbar = std::any_cast<std::shared_ptr<MTOOLBAR>>(&settings::Current().XTBARSELF);
-  return toolbar ? toolbar->get() : nullptr;
-}
-
-std::string GET_NEGOCIO() {
-  MTOOLBAR* toolbar = FrameToolbar();
-  return toolbar ? toolbar->GET_NEGOCIO() : std::string();
+  return toolbar;
 }
 
 }  // namespace frame

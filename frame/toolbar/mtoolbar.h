@@ -87,15 +87,8 @@ class MTOOLBAR : public ui::WTOOLBARDIALOG {
 };
 
 // Creates the toolbar strip of `frame` (no command buttons, no cash-register, telephone or
-// web button) and returns its window object; null when it could not be made. The toolbar is
-// also XTBARSELF from then on.
-ui::WindowObject* NewFrameToolbar(ui::WindowObject* frame);
-
-// The toolbar made by NewFrameToolbar, or null.
-MTOOLBAR* FrameToolbar();
-
-// The code of the business the program works for now: GET_NEGOCIO of the frame's toolbar
-// (empty without one).
-std::string GET_NEGOCIO();
+// web button); null when it could not be made. The caller owns the toolbar (its window's handler
+// chain holds it too, while the window exists); `*frame` must outlive the toolbar's window.
+std::shared_ptr<MTOOLBAR> NewFrameToolbar(ui::WindowObject* frame);
 
 }  // namespace frame

@@ -1,10 +1,9 @@
 #pragma once
 // The one process-wide settings record: every value that start-up creates with a fixed default
 // and that the rest of the program reads, under the names the program uses for them. Values that
-// start out "empty" and later hold a number, a date or a flag are optionals; object references of
-// layers above this one (frame, toolbar, table handles, loaded libraries) are held as std::any.
+// start out "empty" and later hold a number, a date or a flag are optionals. The record holds plain
+// values only: the objects of the layers above have typed owners instead (see Settings).
 
-#include <any>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,10 +42,12 @@ struct Settings {
   Settings();
 
   std::string PATH;  // program directory with a trailing separator
-  // OAPP, OCURMENU and OSTACK are objects of the window library, which keeps them typed
-  // (ui::Globals()).
+  // Objects are kept by their owners, typed: the main frame (XAPPSELF) by the program entry
+  // (app/main.cc), which the window library knows as OAPP (ui::Globals(), with OCURMENU and
+  // OSTACK); the frame's toolbar (XTBARSELF, frame::PRINCIPAL::TOOLBAR) and keep-alive table
+  // (XDUMMYADSTABLE) by the frame; the socket component by lib/net (XCSC32LIB). XADSFILEBAG,
+  // OMENUENTRYPOINT and XSPLASHOBJ serve other modules of the suite and are not kept here.
   std::intptr_t XAPPHANDLE = 0;
-  std::any XAPPSELF;
   std::string DEF_RDD;  // "ADSCDX" or "DBFCDX"; set by start-up
   std::vector<std::string> XADSPARAMS = std::vector<std::string>(26);
   std::string XADSDIRECTORY;
@@ -55,9 +56,7 @@ struct Settings {
   std::optional<std::string> XADS_DIR;
   std::optional<bool> XADS_MYCONNECTION;
   int XADSTRANS = 0;
-  std::vector<std::any> XADSFILEBAG;
   std::string XADS_T_ERR;
-  std::any XDUMMYADSTABLE;
   TempPath XTEMPPATH;
   std::vector<std::string> XDBACCESS = std::vector<std::string>(3);  // [0]: data sub-folder
   std::string EXT_MODULO = "XXX";
@@ -81,22 +80,18 @@ struct Settings {
   int XEMAILAUTH = 0;
   std::optional<int> XEMAIL_SMTP_PORT, XEMAIL_POP3_PORT;
   std::vector<TermPair> XTRADUCT;
-  std::any XTBARSELF;
   std::optional<int> XID_MENU = 0;
   int SNID = 30000;
-  std::vector<std::any> OMENUENTRYPOINT;
   int XCONSTRUCTINGMENU = 0;
   int XBUTTON_STYLE = 3;
   std::vector<int> XMULTITASK = {1, 3};
   int XINMULTITASK = 0;
   int XDOTRANSPARENCY = 1;
   int XREMOTE_SESSION = 0;
-  std::any XSPLASHOBJ;
   std::string XLOGOFILE;
   std::string XLOGO2;
   uint32_t XAPP_MAX_MESSAGETIME = 300000;
   uint32_t XAPP_LAST_MESSAGETIME = 0;  // tick count at start
-  std::any XCSC32LIB;
   std::string XPRINT_FONT = "Times New Roman";
   int XGLOBAL_FONT_SIZE = 8;
   std::vector<std::string> XAVAILABLE_FONTS = {

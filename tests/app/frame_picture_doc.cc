@@ -38,7 +38,7 @@ TEST_F(FramePictureDoc, SavesTheFrameWithTheServerWindowAfterAGetinfo) {
     server_settings.Unlock();
   }
   EX_ZIRUVUZ* server = nullptr;
-  frame::SetModuleWindowOpener([&](ui::WindowObject* frame, const std::string& business) {
+  frame_->SetModuleWindowOpener([&](ui::WindowObject* frame, const std::string& business) {
     server = EX_ZIRUVUZ::New(frame, "EXCHANGE", business);
   });
   win::DispatchPending();  // the start-up command opens the window and minimises the frame

@@ -21,7 +21,6 @@ class FrameTest : public ProgramFolderTest {
     ASSERT_NE(frame_->Init("TARVISEN32", "TARVISEN32"), nullptr);
   }
   void TearDown() override {
-    frame::SetModuleWindowOpener(nullptr);
     if (win::IsWindow(frame_->hwnd)) win::DestroyWindow(frame_->hwnd);
     win::Msg msg;
     while (win::PeekMessage(&msg, win::PM_REMOVE)) {

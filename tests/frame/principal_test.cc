@@ -99,7 +99,7 @@ TEST_F(PrincipalTest, TheStartUpMessageOpensTheModuleWindowOnceTheFrameIsMinimis
     int show;
   };
   std::vector<Opened> opened;
-  frame::SetModuleWindowOpener([&](ui::WindowObject* parent, const std::string& business) {
+  frame_->SetModuleWindowOpener([&](ui::WindowObject* parent, const std::string& business) {
     opened.push_back({parent, business, win::GetWindowPlacement(frame_->hwnd).show});
   });
   frame_->Show(win::SW_SHOWNORMAL);
@@ -107,6 +107,7 @@ TEST_F(PrincipalTest, TheStartUpMessageOpensTheModuleWindowOnceTheFrameIsMinimis
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].frame, frame_.get());
   EXPECT_EQ(opened[0].show, win::SW_SHOWMINIMIZED);
+  EXPECT_EQ(opened[0].business, "HTL01          ") << "the business the toolbar shows";
   EXPECT_EQ(settings::Current().XID_MENU, frame::kCmdOpenModuleWindow);
 
   ASSERT_TRUE(win::ChooseMenuItem(frame_->hwnd, frame::kCmdOpenModuleWindow));
@@ -137,6 +138,15 @@ TEST_F(PrincipalTest, AStopRequestEndsWithoutAQuestionEvenWhileTheHandlerRuns) {
   win::SendMessage(frame_->hwnd, frame::kMsgStopRequested, 0, 0);
   frame_->INWNDPROC = 0;
   EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(QuitRequested());
+}
+
+TEST_F(PrincipalTest, TheEndClosesTheKeepAliveTableBeforeTheLoopStops) {
+  frame_->XDUMMYADSTABLE = data::USE({}, "DUMMYADS");
+  const int area = frame_->XDUMMYADSTABLE->Area;
+  win::SendMessage(frame_->hwnd, frame::kMsgStopRequested, 0, 0);
+  EXPECT_EQ(frame_->XDUMMYADSTABLE, nullptr);
+  EXPECT_EQ(data::FindArea(area), nullptr);
   EXPECT_TRUE(QuitRequested());
 }
 

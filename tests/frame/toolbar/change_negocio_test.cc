@@ -197,7 +197,7 @@ TEST_F(ChangeNegocioTest, TooManyFailuresBlockAnExistingUserAndCloseTheDialog) {
     EXPECT_EQ(UserField(recno, "INFO_BLOQ").str.find("01/01/24 12:00:00") != std::string::npos,
               c.name == "ANA");
     if (c.closed_after_third) {
-      EXPECT_EQ(frame::GET_NEGOCIO(), "HTL01          ");  // the list went back
+      EXPECT_EQ(toolbar.GET_NEGOCIO(), "HTL01          ");  // the list went back
     } else {
       EXPECT_FALSE(Check(*dialog, c.name, "MAL"));  // the count goes on
       EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{kDenied, kExceeded}));
@@ -286,7 +286,7 @@ TEST_F(ChangeNegocioTest, AcceptedUserBecomesTheCurrentBusinessWithRightsAndRate
   win::DispatchPending();
 
   EXPECT_EQ(toolbar.Cur_Neg, "HTL02          ");
-  EXPECT_EQ(frame::GET_NEGOCIO(), "HTL02          ");
+  EXPECT_EQ(toolbar.GET_NEGOCIO(), "HTL02          ");
   EXPECT_EQ(settings::Current().XU_COMP, "HTL02          ");
   EXPECT_EQ(settings::Current().XMANEJO_TC, 1);
   EXPECT_EQ(win::GetWindowText(win::GetDlgItem(toolbar.hwnd, 999)), "ANA ");

@@ -22,14 +22,14 @@ TEST_F(MToolbarTest, ListsBusinessesInTagOrderAndYieldsTheFirstWithItsLogos) {
   EXPECT_EQ(toolbar.Businesses()[1].code.substr(0, 5), "HTL02");
   EXPECT_EQ(win::GetWindowText(toolbar.oNegocios.hWnd), "Hotel Uno");
   EXPECT_EQ(toolbar.Cur_Neg, "HTL01          ");
-  EXPECT_EQ(frame::GET_NEGOCIO(), "HTL01          ");
+  EXPECT_EQ(toolbar.GET_NEGOCIO(), "HTL01          ");
   EXPECT_EQ(settings::Current().XLOGOFILE, "UNO.BMP");
   EXPECT_EQ(settings::Current().XLOGO2, "2UNO.BMP");
   EXPECT_FALSE(toolbar.ChangeDialog());  // filling the list opened no business change
 
   toolbar.SETNEGOCIO("HTL03");
   EXPECT_EQ(toolbar.Cur_Neg, "HTL03          ");
-  EXPECT_EQ(frame::GET_NEGOCIO(), "HTL03          ");
+  EXPECT_EQ(toolbar.GET_NEGOCIO(), "HTL03          ");
   EXPECT_EQ(settings::Current().XLOGOFILE, "TRES.BMP");
   toolbar.SETNEGOCIO("NOPE");
   EXPECT_EQ(toolbar.Cur_Neg, "HTL03          ");
@@ -55,7 +55,7 @@ TEST_F(MToolbarTest, MissingTablesAreReportedAndLeaveTheToolbarWorking) {
   std::filesystem::create_directories(Bases());
   frame::MTOOLBAR& toolbar = MakeToolbar();
   EXPECT_TRUE(toolbar.Businesses().empty());
-  EXPECT_EQ(frame::GET_NEGOCIO(), "");
+  EXPECT_EQ(toolbar.GET_NEGOCIO(), "");
   EXPECT_EQ(toolbar.Prec_Auto, 0);
   int reported = 0;
   for (const std::string& line : log_) reported += line.rfind("toolbar: ", 0) == 0;
@@ -85,14 +85,14 @@ TEST_F(MToolbarTest, CancelledChangeTakesTheListBackToTheCurrentBusiness) {
   EXPECT_EQ(dialog->Negocio, "HTL02          ");
   EXPECT_FALSE(win::IsWindowEnabled(toolbar.hwnd));
   // Until the dialog goes, the list shows the choice but the current business stays.
-  EXPECT_EQ(frame::GET_NEGOCIO(), "HTL02          ");
+  EXPECT_EQ(toolbar.GET_NEGOCIO(), "HTL02          ");
   EXPECT_EQ(toolbar.Cur_Neg, "HTL01          ");
 
   win::SendMessage(dialog->hWnd, win::WM_COMMAND, win::IDCANCEL, 0);
   win::DispatchPending();
   EXPECT_FALSE(win::IsWindow(dialog->hWnd));
   EXPECT_TRUE(win::IsWindowEnabled(toolbar.hwnd));
-  EXPECT_EQ(frame::GET_NEGOCIO(), "HTL01          ");
+  EXPECT_EQ(toolbar.GET_NEGOCIO(), "HTL01          ");
   EXPECT_EQ(toolbar.Cur_Neg, "HTL01          ");
   EXPECT_TRUE(frame_->menus_built.empty());
   EXPECT_FALSE(settings::Current().XU_COMP.has_value());

@@ -73,8 +73,9 @@ class ToolbarFixture : public DataFixture {
     frame_ = std::make_unique<TestFrame>();
     EXPECT_TRUE(frame_->Init("TOOLBARTEST", "frame"));
     settings::Current().XAPPHANDLE = frame_->hwnd;
-    EXPECT_NE(frame::NewFrameToolbar(frame_.get()), nullptr);
-    return *frame::FrameToolbar();
+    toolbar_ = frame::NewFrameToolbar(frame_.get());
+    EXPECT_NE(toolbar_, nullptr);
+    return *toolbar_;
   }
 
   void CloseFrame() {
@@ -83,7 +84,7 @@ class ToolbarFixture : public DataFixture {
     win::Msg msg;  // the frame's end posted WM_QUIT, which only a main loop takes
     while (win::PeekMessage(&msg, win::PM_REMOVE)) {
     }
-    settings::Current().XTBARSELF.reset();
+    toolbar_.reset();
     frame_.reset();
     win::UnregisterClass("TOOLBARTEST");
   }
@@ -107,6 +108,7 @@ class ToolbarFixture : public DataFixture {
 
   zvclock::FakeClock clock_;
   std::unique_ptr<TestFrame> frame_;
+  std::shared_ptr<frame::MTOOLBAR> toolbar_;  // as the main frame holds its toolbar
   std::vector<std::string> log_;
 };
 
