@@ -25,10 +25,11 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "tests/lib/data/data_fixture.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 using frame::Answer;
 

@@ -13,11 +13,12 @@
 #include "platform/win/log.h"
 #include "platform/win/window.h"
 #include "tests/lib/data/data_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/smtp_sink.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 using testing_support::SilentListener;
 using testing_support::SmtpSink;

@@ -5,10 +5,11 @@
 
 #include "lib/ui/run_loop.h"
 #include "platform/win/window.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 TEST(TransparencyTest, AlphaIsClampedAndLayeringRemovedAgain) {
   win::EnsureApplication();
