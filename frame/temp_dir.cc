@@ -7,6 +7,7 @@
 
 #include "lib/data/text_fields.h"
 #include "platform/folders/folders.h"
+#include "platform/os/drive_letters.h"
 #include "platform/os/files.h"
 #include "platform/xbase/case_table.h"
 
@@ -91,11 +92,14 @@ class TempFolder {
 }  // namespace
 
 ProbeSteps FileSystemProbeSteps() {
-  return {[](const std::string& path) {
-            return !BeginsWithDriveLetter(path) && os::CreateEmptyFile(NativeSeparators(path));
+  auto names_a_place = [](const std::string& path) {
+    return os::HasDriveLetters() || !BeginsWithDriveLetter(path);
+  };
+  return {[names_a_place](const std::string& path) {
+            return names_a_place(path) && os::CreateEmptyFile(NativeSeparators(path));
           },
-          [](const std::string& path) {
-            return !BeginsWithDriveLetter(path) && os::MakeDirectory(NativeSeparators(path));
+          [names_a_place](const std::string& path) {
+            return names_a_place(path) && os::MakeDirectory(NativeSeparators(path));
           }};
 }
 

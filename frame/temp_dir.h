@@ -14,8 +14,8 @@ struct ProbeSteps {
   std::function<bool(const std::string& path)> create_empty_file;
   std::function<bool(const std::string& path)> make_directory;
 };
-// The real steps. A path that begins with a drive letter ("D:\...") names nothing on a system
-// without drive letters; both steps refuse it.
+// The real steps. On a system without drive letters a path that begins with one ("D:\...")
+// names nothing; both steps refuse it there.
 ProbeSteps FileSystemProbeSteps();
 
 // The drive letter after `drive` in the probe's order: A..H step on by one, I wraps to C, any

@@ -18,7 +18,8 @@ namespace win {
 bool PostMessage(Hwnd hwnd, uint32_t msg, WPARAM wparam, LPARAM lparam);
 // The same with a plain signature, for components that are handed a function pointer.
 int PostMessageForModule(intptr_t hwnd, uint32_t msg, uintptr_t wparam, intptr_t lparam);
-// Posts WM_QUIT with the exit code.
+// Asks for WM_QUIT with the exit code. It is not queued: a loop gets it once no posted message
+// waits, whatever was posted before or after it (as the system does).
 void PostQuitMessage(int exit_code);
 
 constexpr uint32_t PM_NOREMOVE = 0;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QObject>
 #include <deque>
+#include <optional>
 
 #include "platform/clock/clock.h"
 #include "platform/win/registry.h"
@@ -22,6 +23,9 @@ std::deque<Msg>& Queue() {
 
 int nesting_depth = 0;
 int pump_suspended = 0;
+// Set by PostQuitMessage. As on Windows, WM_QUIT is not queued: it is seen once no posted message
+// waits, so whatever was posted before or after the quit is dispatched first.
+std::optional<WPARAM> quit_code;
 bool wake_pending = false;
 
 // Receives one wake-up per batch of posts; inside nested loops it drains the FIFO, while the
@@ -69,13 +73,22 @@ int PostMessageForModule(intptr_t hwnd, uint32_t msg, uintptr_t wparam, intptr_t
   return PostMessage(hwnd, msg, wparam, lparam) ? 1 : 0;
 }
 
-void PostQuitMessage(int exit_code) { PostMessage(0, WM_QUIT, static_cast<WPARAM>(exit_code), 0); }
+void PostQuitMessage(int exit_code) {
+  EnsureApplication();
+  quit_code = static_cast<WPARAM>(exit_code);
+  Wake();
+}
 
 bool PeekMessage(Msg* msg, uint32_t remove) {
   EnsureApplication();
   internal::DeleteBuriedWidgets();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (Queue().empty()) return false;
+  if (Queue().empty()) {
+    if (!quit_code) return false;
+    *msg = {0, WM_QUIT, *quit_code, 0};
+    if (remove == PM_REMOVE) quit_code.reset();
+    return true;
+  }
   if (remove == PM_REMOVE) return TakeFront(msg);
   *msg = Queue().front();
   return true;
@@ -83,7 +96,7 @@ bool PeekMessage(Msg* msg, uint32_t remove) {
 
 void WaitMessage() {
   EnsureApplication();
-  if (!Queue().empty()) return;
+  if (!Queue().empty() || quit_code) return;
   internal::DeleteBuriedWidgets();
   // Returns after the next batch of toolkit events: inside a nested loop the pump may have
   // dispatched what arrived, and the caller must look at its own state again.

@@ -55,8 +55,9 @@ TEST_F(FramePictureDoc, SavesTheFrameWithTheServerWindowAfterAGetinfo) {
       [&] { return reply.wait_for(0s) == std::future_status::ready; }));
   EXPECT_NE(reply.get().find("<Room>107"), std::string::npos);
 
-  win::MoveWindow(frame_->hwnd, 0, 0, 1280, 800, true);
+  // Restored first: a minimised window moves only its icon.
   win::ShowWindow(frame_->hwnd, win::SW_SHOWNORMAL);
+  win::MoveWindow(frame_->hwnd, 0, 0, 1280, 800, true);
   win::DispatchPending();
   EXPECT_TRUE(win::SaveWindowImage(frame_->hwnd, ZV_RENDER_DIR "/frame_with_server.png"));
 }

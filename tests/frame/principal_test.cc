@@ -152,8 +152,9 @@ TEST_F(PrincipalTest, TheEndClosesTheKeepAliveTableBeforeTheLoopStops) {
 
 TEST_F(PrincipalTest, SavesAPictureOfTheFrame) {
   win::DispatchPending();  // the start-up command minimises the frame
-  win::MoveWindow(frame_->hwnd, 0, 0, 1024, 640, true);
+  // Restored first: a minimised window moves only its icon.
   win::ShowWindow(frame_->hwnd, win::SW_SHOWNORMAL);
+  win::MoveWindow(frame_->hwnd, 0, 0, 1024, 640, true);
   win::DispatchPending();
   EXPECT_TRUE(win::SaveWindowImage(frame_->hwnd, ZV_RENDER_DIR "/frame.png"));
 }

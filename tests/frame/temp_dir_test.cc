@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/drive_letters.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -73,7 +74,9 @@ TEST(TempDirTest, ProbesTheRealFileSystem) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "LOCAL" / "TEMP"));
 
   EXPECT_EQ(frame::ProbeTempDirectory(1, existing + "/a/b/c").flag, 0) << "no parent folder";
-  EXPECT_EQ(frame::ProbeTempDirectory(1, "C:\\TEMP").flag, 0) << "no drive letters here";
+  if (!os::HasDriveLetters()) {
+    EXPECT_EQ(frame::ProbeTempDirectory(1, "C:\\TEMP").flag, 0) << "no drive letters here";
+  }
   EXPECT_EQ(frame::ProbeTempDirectory(1, "   ").flag, 0) << "an empty path is never tried";
 }
 
