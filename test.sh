@@ -55,6 +55,8 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i
+    # Windows draw their own captions and borders, as on a station (no window manager here).
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
     # Its server writes the new prefix when it ends; a persistent one cannot start before.
     /usr/lib/wine/wineserver -w
   fi

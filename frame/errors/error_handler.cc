@@ -62,6 +62,7 @@ void AnswerWithoutPerson(ERROR_SPEC& window) {
   win::Log(window.Detail());
   const int control = Script() ? Script()(window) : 0;
   if (window.CHK_GOOUT() || !win::IsWindow(window.hwnd)) return;  // the script answered itself
+  if (control == kNoAnswer) return;
   const win::Hwnd button = control ? win::GetDlgItem(window.hwnd, control) : 0;
   if (button && win::IsWindowEnabled(button)) {
     win::PostMessage(window.hwnd, win::WM_COMMAND, win::MakeWParam(control, win::BN_CLICKED),

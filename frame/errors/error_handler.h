@@ -31,6 +31,8 @@ data::ErrorObject ErrorObjectOf(const std::exception_ptr& error, const std::stri
 // or 1) when that is enabled, and otherwise closes the window as its close box does. Tests
 // script the choice here; an empty function restores the close box.
 void ScriptErrorWindow(std::function<int(ERROR_SPEC&)> choose);
+// A scripted choice that answers nothing: the window waits on, as for a person who stays away.
+inline constexpr int kNoAnswer = -1;
 
 // Replaces how "Salir" ends the program (tests); an empty function restores the real exit.
 void SetProgramExit(std::function<void(int exit_code)> exit);

@@ -263,8 +263,8 @@ TEST_F(ErrorHandlerTest, LaterErrorOpensANewWindowAndReentryOpensNone) {
 
 TEST_F(ErrorHandlerTest, QuitMessageDuringTheWaitCountsAsQuitting) {
   frame::ScriptErrorWindow([](frame::ERROR_SPEC&) {
-    win::PostQuitMessage(0);  // the frame is being closed meanwhile
-    return 0;
+    win::PostQuitMessage(0);  // the frame is being closed meanwhile, and nobody answers
+    return frame::kNoAnswer;
   });
   EXPECT_EQ(frame::HandleError(OpenError(), {}), Answer::kDefault);
   EXPECT_EQ(exit_code_, 1);

@@ -62,6 +62,15 @@ class WheelRoutingTest : public ::testing::Test {
         scrolled_.push_back({m.hwnd, m.message, m.wparam, m.lparam});
       return below(m);
     });
+    for (win::Hwnd watched : {Control(12), Control(14), dialog_->hwnd, browse_}) {
+      ui::Subclass(
+          watched,
+          [this](const ui::Message& m, const ui::PassOn&) {
+            requests_.push_back({m.hwnd, m.message, m.wparam, m.lparam});
+            return intptr_t{0};
+          },
+          {win::WM_KEYDOWN, win::WM_KEYUP, win::WM_VSCROLL, 1045, 1046});
+    }
     Drain();
   }
   void TearDown() override {
@@ -72,15 +81,22 @@ class WheelRoutingTest : public ::testing::Test {
 
   win::Hwnd Control(int id) { return win::GetDlgItem(dialog_->hwnd, id); }
 
-  // Posts a turn over the control, then WM_QUIT, and runs the loop; what it left queued.
+  // Posts a turn over the control and runs the loop until it is quiet; the requests that the
+  // combo box, the tree button, the dialog and the browse received meanwhile.
   std::vector<Seen> TurnOver(int id, int16_t delta, uint16_t keys = 0) {
     QPoint at = testing_support::ScreenCentre(Control(id));
     win::PostMessage(Control(id), win::WM_MOUSEWHEEL,
                      win::MakeWParam(keys, static_cast<uint16_t>(delta)),
                      testing_support::ScreenLParam(at));
+    return RunLoop();
+  }
+
+  // Quits the loop once the messages waiting, and those they post, are dispatched.
+  std::vector<Seen> RunLoop() {
+    requests_.clear();
     win::PostQuitMessage(0);
     frame_->EXEC22();
-    return Drain();
+    return requests_;
   }
 
   std::vector<Seen> Drain() {
@@ -96,6 +112,7 @@ class WheelRoutingTest : public ::testing::Test {
   std::shared_ptr<ui::WDIAG> dialog_;
   win::Hwnd browse_ = 0;
   std::vector<Seen> scrolled_;
+  std::vector<Seen> requests_;
 };
 
 TEST_F(WheelRoutingTest, EditsScrollByLinesAwayMeaningUp) {
@@ -152,10 +169,8 @@ TEST_F(WheelRoutingTest, BrowseNamedByAListBoxScrollsAndHearsTheEndAtTheNextTime
                    testing_support::ScreenLParam(testing_support::ScreenCentre(Control(13))));
   win::PostMessage(dialog_->hwnd, win::WM_TIMER, 1, 0);
   win::PostMessage(dialog_->hwnd, win::WM_TIMER, 1, 0);
-  win::PostQuitMessage(0);
-  frame_->EXEC22();
-  EXPECT_EQ(Drain(), (std::vector<Seen>{{browse_, win::WM_VSCROLL, win::SB_LINEUP, 7},
-                                        {browse_, win::WM_VSCROLL, win::SB_ENDSCROLL, 7}}));
+  EXPECT_EQ(RunLoop(), (std::vector<Seen>{{browse_, win::WM_VSCROLL, win::SB_LINEUP, 7},
+                                          {browse_, win::WM_VSCROLL, win::SB_ENDSCROLL, 7}}));
 }
 
 TEST_F(WheelRoutingTest, OnlyTheActiveDialogsControlsAreServed) {
