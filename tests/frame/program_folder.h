@@ -17,6 +17,7 @@
 #include "platform/win/log.h"
 #include "platform/win/window.h"
 #include "platform/xbase/julian_date.h"
+#include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xbtool/demo_writer.h"
 
@@ -25,7 +26,7 @@ namespace testing_support {
 class ProgramFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    RunHeadless();
     win::EnsureApplication();
     settings::Reset();
     dbserver::ResetClient();

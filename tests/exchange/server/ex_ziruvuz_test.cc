@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QWidget>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +14,7 @@
 #include "lib/net/csc32_wrappers.h"
 #include "tests/exchange/request_text.h"
 #include "tests/exchange/server/server_fixture.h"
+#include "tests/support/top_windows.h"
 
 namespace {
 
@@ -257,7 +255,7 @@ TEST_F(ExchangeServerTest, SecondPeerIsServedAfterTheFirstOnesPause) {
     if (arrived_during_pause) return;
     arrived_during_pause = true;
     ASSERT_TRUE(second.Send(kGetInfoRequest));
-    const std::optional<win::Msg> queued = WaitUntilQueued();
+    const std::optional<win::Msg> queued = testing_support::WaitUntilQueued();
     ASSERT_TRUE(queued);
     EXPECT_EQ(queued->message, 1977u + 1);
     logged_during_pause = LoggedTexts().size();
@@ -283,7 +281,9 @@ TEST_F(ExchangeServerTest, PeersThatHangUpWithoutARequestFreeTheirHandleAtOnce) 
   for (int i = 0; i < 10; ++i) {
     sock_test::TestClient client = Connected();
     const std::string& sent = leavings[i % 3];
-    if (!sent.empty()) ASSERT_TRUE(client.Send(sent));
+    if (!sent.empty()) {
+      ASSERT_TRUE(client.Send(sent));
+    }
     if (i % 2 == 0) {
       client.Close();
     } else {
@@ -431,16 +431,13 @@ TEST_F(ExchangeServerTest, CountersShowAndGoToTheStatsFileEveryMinuteAndAtTheEnd
 
 TEST_F(ExchangeServerTest, MissingTableLeavesNoSecondWindow) {
   const auto server_windows = [] {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::count_if(windows.begin(), windows.end(), [](QWidget* w) {
-      return w->isVisible() && w->windowTitle() == "TARVISEN Data Exchange Server";
-    });
+    return testing_support::VisibleWindowsTitled("TARVISEN Data Exchange Server").size();
   };
-  ASSERT_EQ(server_windows(), 1);
+  ASSERT_EQ(server_windows(), 1u);
   std::filesystem::remove(Bases() + "/U_DIZU.DBF");
   const int free_area = data::LowestFreeArea();
   EXPECT_THROW(EX_ZIRUVUZ::New(nullptr, "EXCHANGE", "HTL01"), data::DataError);
-  EXPECT_EQ(server_windows(), 1);
+  EXPECT_EQ(server_windows(), 1u);
   EXPECT_EQ(data::LowestFreeArea(), free_area) << "the tables opened before it were closed";
 }
 
