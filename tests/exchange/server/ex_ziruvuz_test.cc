@@ -358,7 +358,9 @@ TEST_F(ExchangeServerTest, PeerSendingMoreThanAMebibyteWithoutAnEnvelopeEndIsCut
   while (endless.size() <= kMaxGatheredBytes + 4096)
     endless += "<Item>" + std::string(60, 'z') + "</Item>\r\n";
   auto sent = std::async(std::launch::async, [&] { return client.Send(endless); });
-  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }));
+  // Some 500 reads, each showing the pane anew: under Wine an edit control takes its 10 000
+  // characters in about 75 ms, so the whole takes well over the usual limit there.
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }, std::chrono::minutes(4)));
   EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
   EXPECT_NE(ReceivePane().find("more than 1048576 bytes"), std::string::npos);
   EXPECT_TRUE(LoggedTexts().empty());
@@ -434,11 +436,18 @@ TEST_F(ExchangeServerTest, MissingTableLeavesNoSecondWindow) {
     return testing_support::VisibleWindowsTitled("TARVISEN Data Exchange Server").size();
   };
   ASSERT_EQ(server_windows(), 1u);
-  std::filesystem::remove(Bases() + "/U_DIZU.DBF");
+  // The first window holds the hotel's tables open, and Windows deletes no open file: the second
+  // window looks in a program folder of its own.
+  testing_support::TempDir other;
+  std::filesystem::create_directories(other.File("BASES"));
+  xbtool::CreateDemoDatabase(other.File("BASES"), xbase::JulianDay(2024, 3, 6));
+  std::filesystem::remove(other.File("BASES/U_DIZU.DBF"));
+  settings::Current().PATH = other.path().string() + "/";
   const int free_area = data::LowestFreeArea();
   EXPECT_THROW(EX_ZIRUVUZ::New(nullptr, "EXCHANGE", "HTL01"), data::DataError);
   EXPECT_EQ(server_windows(), 1u);
   EXPECT_EQ(data::LowestFreeArea(), free_area) << "the tables opened before it were closed";
+  settings::Current().PATH = dir_.path().string() + "/";
 }
 
 }  // namespace

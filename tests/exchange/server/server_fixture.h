@@ -86,8 +86,10 @@ class ServerFixture : public ::testing::Test {
     settings_record.Unlock();
   }
 
-  // Runs the program's message loop until `done` holds; false after 20 s of real time.
-  bool RunUntil(const std::function<bool()>& done) { return RunMessagesUntil(done); }
+  // Runs the program's message loop until `done` holds; false after `limit` of real time.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    return RunMessagesUntil(done, limit);
+  }
 
   // A peer connected to the server and accepted by it.
   sock_test::TestClient Connected() {

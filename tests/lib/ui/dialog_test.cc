@@ -1,6 +1,9 @@
 // Dialogs from templates: ids and texts, term replacement, closing with Escape, rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "lib/settings/settings.h"
 #include "lib/ui/control_window.h"
 #include "lib/ui/globals.h"
@@ -89,7 +92,12 @@ TEST(DialogTest, ButtonLookChangesTheButtonsStyleButNotItsCommand) {
     EXPECT_TRUE(style & win::WS_TABSTOP);
 
     win::SendMessage(button, win::BM_CLICK, 0, 0);
-    EXPECT_EQ(dialog->commands, (std::vector<win::WPARAM>{win::MakeWParam(202, win::BN_CLICKED)}));
+    // The button's own notifications: on Windows the click also takes the focus, and the edit
+    // that had it says so (EN_KILLFOCUS), which the program does not use.
+    std::vector<win::WPARAM> from_button;
+    std::copy_if(dialog->commands.begin(), dialog->commands.end(), std::back_inserter(from_button),
+                 [](win::WPARAM w) { return win::LoWord(w) == 202; });
+    EXPECT_EQ(from_button, (std::vector<win::WPARAM>{win::MakeWParam(202, win::BN_CLICKED)}));
     win::DestroyWindow(dialog->hwnd);
   }
   settings::Current().XBUTTON_STYLE = 3;
