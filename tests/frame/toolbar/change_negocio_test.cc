@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
-
 #include "lib/data/password_scramble.h"
 #include "tests/frame/toolbar/toolbar_fixture.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
@@ -216,10 +215,8 @@ TEST_F(ChangeNegocioTest, EnterWalksFromNameToPasswordToOkAndPressesAFocusedButt
             "Acceso a Compa\xF1\xED"
             "a");
   auto press_enter = [] {
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QWidget* focus = testing_support::WidgetOf(win::GetFocus());
-    ASSERT_NE(focus, nullptr);
-    QApplication::sendEvent(focus, &enter);
+    ASSERT_NE(win::GetFocus(), 0);
+    testing_support::PressKey(win::GetFocus(), win::VK_RETURN);
   };
   win::SetFocus(name);
   press_enter();
