@@ -229,7 +229,13 @@ TEST_F(ChangeNegocioTest, EnterWalksFromNameToPasswordToOkAndPressesAFocusedButt
   EXPECT_EQ(win::GetFocus(), name);
   EXPECT_TRUE(win::SaveWindowImage(dialog->hWnd, std::string(ZV_RENDER_DIR) + "/CHANGE_NEG.png"));
 
-  win::SetFocus(win::GetDlgItem(dialog->hWnd, win::IDCANCEL));
+  // The operator tabs to "&Cancelar": the dialog manager makes a push button the focus reaches
+  // that way its default button (a plain SetFocus would leave "&Ok" the default).
+  const win::Hwnd cancel = win::GetDlgItem(dialog->hWnd, win::IDCANCEL);
+  for (int tabs = 0; tabs < 3 && win::GetFocus() != cancel; ++tabs) {
+    testing_support::PressKey(win::GetFocus(), win::VK_TAB);
+  }
+  ASSERT_EQ(win::GetFocus(), cancel);
   press_enter();  // on "&Cancelar": the dialog goes without a check
   EXPECT_FALSE(win::IsWindow(dialog->hWnd));
   EXPECT_TRUE(TakeBoxes().empty());
