@@ -13,6 +13,21 @@ namespace {
 
 HMENU Native(Hmenu menu) { return reinterpret_cast<HMENU>(menu); }
 
+// Whether `menu` or one of its popups holds an enabled item with `id`: several items may share
+// an id, and the user can choose any of them that is not grayed.
+bool HasEnabledItem(HMENU menu, UINT id) {
+  const int count = ::GetMenuItemCount(menu);
+  for (int position = 0; position < count; ++position) {
+    if (HMENU popup = ::GetSubMenu(menu, position)) {
+      if (HasEnabledItem(popup, id)) return true;
+    } else if (::GetMenuItemID(menu, position) == id &&
+               !(::GetMenuState(menu, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Hmenu CreateMenu() { return reinterpret_cast<Hmenu>(::CreateMenu()); }
@@ -64,8 +79,7 @@ Hmenu GetMenu(Hwnd hwnd) { return reinterpret_cast<Hmenu>(::GetMenu(internal::Na
 
 bool ChooseMenuItem(Hwnd hwnd, uint32_t id) {
   HMENU bar = ::GetMenu(internal::Native(hwnd));
-  UINT state = bar ? ::GetMenuState(bar, id, MF_BYCOMMAND) : kMenuStateError;
-  if (state == kMenuStateError || (state & (MF_GRAYED | MF_DISABLED | MF_POPUP))) return false;
+  if (!bar || !HasEnabledItem(bar, id)) return false;
   return PostMessage(hwnd, WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), 0), 0);
 }
 
