@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "lib/settings/settings.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ win::LRESULT CountingProc(win::Hwnd hwnd, uint32_t message, win::WPARAM w, win::
 }
 
 TEST(PumpTest, MultitaskPumpsOnEveryNthCallUnlessForced) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  testing_support::RunHeadless();
   win::EnsureApplication();
   ASSERT_TRUE(win::RegisterClass("PumpTestWindow", CountingProc));
   win::Hwnd window = win::CreateWindowEx(0, "PumpTestWindow", "", 0, 0, 0, 10, 10, 0, 0);

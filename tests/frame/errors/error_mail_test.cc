@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "frame/errors/error_handler.h"
 #include "platform/clock/clock.h"
@@ -13,11 +12,12 @@
 #include "platform/win/log.h"
 #include "platform/win/window.h"
 #include "tests/lib/data/data_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/smtp_sink.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 using testing_support::SilentListener;
 using testing_support::SmtpSink;

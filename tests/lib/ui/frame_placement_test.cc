@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -12,11 +11,12 @@
 #include "platform/win/message.h"
 #include "platform/win/profile.h"
 #include "platform/win/window.h"
+#include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 class PlacementTest : public ::testing::Test {
  protected:

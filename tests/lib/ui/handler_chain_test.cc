@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "lib/ui/messages.h"
 #include "platform/win/window.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 class ChainTest : public ::testing::Test {
  protected:

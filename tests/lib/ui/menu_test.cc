@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,11 @@
 #include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 constexpr int kModuleCommand = 6125;
 

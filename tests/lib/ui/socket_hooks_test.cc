@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,13 +17,14 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "tests/platform/sockets/socket_test_support.h"
+#include "tests/support/headless.h"
 
 namespace {
 
 using net::FREECSC;
 using net::TCP_SERVER;
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 constexpr uint32_t kConnectMessage = 1976;
 constexpr uint32_t kDataMessage = 1977;

@@ -1,14 +1,14 @@
 // Window transparency: alpha kept within 0..255, layering on and off.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "lib/ui/run_loop.h"
 #include "platform/win/window.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 TEST(TransparencyTest, AlphaIsClampedAndLayeringRemovedAgain) {
   win::EnsureApplication();
