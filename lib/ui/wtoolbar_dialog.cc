@@ -25,8 +25,8 @@ WTOOLBARDIALOG* WTOOLBARDIALOG::Init(WindowObject* frame, const std::string& tem
 
 int WTOOLBARDIALOG::Height() const {
   if (!win::IsWindow(hwnd)) return 0;
-  win::Rect client = win::GetClientRect(hwnd);
-  return client.bottom - client.top;
+  win::Rect outer = win::GetWindowRect(hwnd);
+  return outer.bottom - outer.top;
 }
 
 void WTOOLBARDIALOG::FitWidth(int width) {

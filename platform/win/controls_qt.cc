@@ -240,7 +240,11 @@ LRESULT ComboBoxProc(Hwnd hwnd, uint32_t msg, WPARAM wparam, LPARAM lparam) {
     // The arrow keys step through the list, as they do when the list is closed.
     if ((wparam == VK_UP || wparam == VK_DOWN) && combo->count() > 0) {
       int step = wparam == VK_UP ? -1 : 1;
-      combo->setCurrentIndex(std::clamp(combo->currentIndex() + step, 0, combo->count() - 1));
+      const int chosen = std::clamp(combo->currentIndex() + step, 0, combo->count() - 1);
+      if (chosen != combo->currentIndex()) {
+        combo->setCurrentIndex(chosen);
+        emit combo->activated(chosen);  // a choice of the user's, told to the owner
+      }
     }
     return 0;
   }

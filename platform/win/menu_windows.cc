@@ -13,18 +13,15 @@ namespace {
 
 HMENU Native(Hmenu menu) { return reinterpret_cast<HMENU>(menu); }
 
-// Whether `menu` or one of its popups holds an enabled command item `id`. The system's lookup by
-// command stops at the first item with the id; items may share one, and the user can choose
-// any of them that is enabled.
-bool HasEnabledItem(HMENU menu, uint32_t id) {
+// Whether `menu` or one of its popups holds an enabled item with `id`: several items may share
+// an id, and the user can choose any of them that is not grayed.
+bool HasEnabledItem(HMENU menu, UINT id) {
   const int count = ::GetMenuItemCount(menu);
   for (int position = 0; position < count; ++position) {
     if (HMENU popup = ::GetSubMenu(menu, position)) {
       if (HasEnabledItem(popup, id)) return true;
-      continue;
-    }
-    const UINT state = ::GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
-    if (::GetMenuItemID(menu, position) == id && !(state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
+    } else if (::GetMenuItemID(menu, position) == id &&
+               !(::GetMenuState(menu, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))) {
       return true;
     }
   }

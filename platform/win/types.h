@@ -159,6 +159,9 @@ constexpr WPARAM SB_LINEDOWN = 1;
 constexpr WPARAM SB_ENDSCROLL = 8;
 
 // Virtual keys.
+constexpr WPARAM VK_TAB = 9;
+constexpr WPARAM VK_RETURN = 13;
+constexpr WPARAM VK_ESCAPE = 27;
 constexpr WPARAM VK_UP = 38;
 constexpr WPARAM VK_DOWN = 40;
 constexpr WPARAM VK_F10 = 121;

@@ -172,8 +172,8 @@ QWidget* MakeControl(const WindowRecord& record, const QString& text, QWidget* p
     }
     case WidgetKind::kComboBox: {
       auto* combo = new QComboBox(parent);
-      QObject::connect(combo, &QComboBox::currentIndexChanged,
-                       [hwnd] { Notify(hwnd, CBN_SELCHANGE); });
+      // The user's choice only: CB_SETCURSEL tells the owner nothing, as on Windows.
+      QObject::connect(combo, &QComboBox::activated, [hwnd] { Notify(hwnd, CBN_SELCHANGE); });
       return combo;
     }
     case WidgetKind::kStatic:

@@ -3,17 +3,49 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/xbase/cursor.h"
 #include "tests/frame/frame_fixture.h"
+#include "tests/support/top_windows.h"
 
 namespace {
+
+// Runs an action from whichever message loop runs next (a modal dialog's, when one opens): a
+// message posted to a hidden window of its own. Never once this object is gone.
+class NextLoopAction {
+ public:
+  explicit NextLoopAction(std::function<void()> action) : action_(std::move(action)) {
+    win::RegisterClass(kClass, &Procedure);
+    hwnd_ = win::CreateWindowEx(0, kClass, "", 0, 0, 0, 0, 0, 0, 0);
+    win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
+    win::PostMessage(hwnd_, kRun, 0, 0);
+  }
+  ~NextLoopAction() { win::DestroyWindow(hwnd_); }
+  NextLoopAction(const NextLoopAction&) = delete;
+  NextLoopAction& operator=(const NextLoopAction&) = delete;
+
+ private:
+  static constexpr char kClass[] = "NextLoopAction";
+  static constexpr uint32_t kRun = win::WM_USER;
+
+  static win::LRESULT Procedure(win::Hwnd hwnd, uint32_t msg, win::WPARAM wparam,
+                                win::LPARAM lparam) {
+    if (msg == kRun) {
+      auto* self = reinterpret_cast<NextLoopAction*>(win::GetWindowLongPtr(hwnd, win::GWLP_USERDATA));
+      if (self) self->action_();
+      return 0;
+    }
+    return win::DefWindowProc(hwnd, msg, wparam, lparam);
+  }
+
+  std::function<void()> action_;
+  win::Hwnd hwnd_ = 0;
+};
 
 TEST(PasswordAgeTest, TheStricterPositiveLimitApplies) {
   struct Case {
@@ -51,14 +83,12 @@ class PasswordChangeTest : public testing_support::FrameTest {
   // Sends 2220; `answer` acts on the password dialog when one opens.
   bool BusinessChanged(const std::function<void(win::Hwnd dialog)>& answer) {
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-      for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->windowTitle() != "Cambio de Clave de Acceso") continue;
-        if (!widget->property("zvHwnd").isValid()) continue;
-        opened = true;
-        answer(widget->property("zvHwnd").toLongLong());
-        return;
-      }
+    NextLoopAction act([&] {
+      const std::vector<win::Hwnd> dialogs =
+          testing_support::VisibleWindowsTitled("Cambio de Clave de Acceso");
+      if (dialogs.empty()) return;
+      opened = true;
+      answer(dialogs.front());
     });
     win::SendMessage(frame_->hwnd, frame::kMsgBusinessChanged, 0, 0);
     return opened;

@@ -26,7 +26,7 @@ namespace testing_support {
 class ProgramFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::RunHeadless();
+    RunHeadless();
     win::EnsureApplication();
     settings::Reset();
     dbserver::ResetClient();

@@ -21,4 +21,18 @@ bool RunMessagesUntil(const std::function<bool()>& done, std::chrono::millisecon
   return true;
 }
 
+// The socket component works in the toolkit's events, which WaitMessage runs; the program's
+// messages wait in the window system's own queue until a loop takes them.
+std::optional<win::Msg> WaitUntilQueued(std::chrono::milliseconds limit) {
+  QTimer wake_up;
+  wake_up.start(10);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  win::Msg msg;
+  while (!win::PeekMessage(&msg, win::PM_NOREMOVE)) {
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    win::WaitMessage();
+  }
+  return msg;
+}
+
 }  // namespace testing_support

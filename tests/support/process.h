@@ -37,8 +37,4 @@ class ChildProcess {
 // The running test program's own executable.
 std::string SelfPath();
 
-// Sets an environment variable of this process, which the processes it starts inherit; an empty
-// value removes it.
-void SetEnvironment(const std::string& name, const std::string& value);
-
 }  // namespace testing_support

@@ -75,12 +75,4 @@ int ChildProcess::Wait() {
 
 std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
-void SetEnvironment(const std::string& name, const std::string& value) {
-  if (value.empty()) {
-    ::unsetenv(name.c_str());
-  } else {
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-}
-
 }  // namespace testing_support

@@ -108,8 +108,4 @@ std::string SelfPath() {
   return folders::NarrowName(std::wstring(path, length));
 }
 
-void SetEnvironment(const std::string& name, const std::string& value) {
-  ::_putenv_s(name.c_str(), value.c_str());  // an empty value removes it
-}
-
 }  // namespace testing_support

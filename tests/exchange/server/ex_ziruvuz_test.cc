@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QWidget>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +14,7 @@
 #include "lib/net/csc32_wrappers.h"
 #include "tests/exchange/request_text.h"
 #include "tests/exchange/server/server_fixture.h"
+#include "tests/support/top_windows.h"
 
 namespace {
 
@@ -257,7 +255,7 @@ TEST_F(ExchangeServerTest, SecondPeerIsServedAfterTheFirstOnesPause) {
     if (arrived_during_pause) return;
     arrived_during_pause = true;
     ASSERT_TRUE(second.Send(kGetInfoRequest));
-    const std::optional<win::Msg> queued = WaitUntilQueued();
+    const std::optional<win::Msg> queued = testing_support::WaitUntilQueued();
     ASSERT_TRUE(queued);
     EXPECT_EQ(queued->message, 1977u + 1);
     logged_during_pause = LoggedTexts().size();
@@ -283,7 +281,9 @@ TEST_F(ExchangeServerTest, PeersThatHangUpWithoutARequestFreeTheirHandleAtOnce) 
   for (int i = 0; i < 10; ++i) {
     sock_test::TestClient client = Connected();
     const std::string& sent = leavings[i % 3];
-    if (!sent.empty()) ASSERT_TRUE(client.Send(sent));
+    if (!sent.empty()) {
+      ASSERT_TRUE(client.Send(sent));
+    }
     if (i % 2 == 0) {
       client.Close();
     } else {
@@ -358,7 +358,9 @@ TEST_F(ExchangeServerTest, PeerSendingMoreThanAMebibyteWithoutAnEnvelopeEndIsCut
   while (endless.size() <= kMaxGatheredBytes + 4096)
     endless += "<Item>" + std::string(60, 'z') + "</Item>\r\n";
   auto sent = std::async(std::launch::async, [&] { return client.Send(endless); });
-  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }));
+  // Some 500 reads, each showing the pane anew: under Wine an edit control takes its 10 000
+  // characters in about 75 ms, so the whole takes well over the usual limit there.
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }, std::chrono::minutes(4)));
   EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
   EXPECT_NE(ReceivePane().find("more than 1048576 bytes"), std::string::npos);
   EXPECT_TRUE(LoggedTexts().empty());
@@ -431,17 +433,21 @@ TEST_F(ExchangeServerTest, CountersShowAndGoToTheStatsFileEveryMinuteAndAtTheEnd
 
 TEST_F(ExchangeServerTest, MissingTableLeavesNoSecondWindow) {
   const auto server_windows = [] {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::count_if(windows.begin(), windows.end(), [](QWidget* w) {
-      return w->isVisible() && w->windowTitle() == "TARVISEN Data Exchange Server";
-    });
+    return testing_support::VisibleWindowsTitled("TARVISEN Data Exchange Server").size();
   };
-  ASSERT_EQ(server_windows(), 1);
-  std::filesystem::remove(Bases() + "/U_DIZU.DBF");
+  ASSERT_EQ(server_windows(), 1u);
+  // The first window holds the hotel's tables open, and Windows deletes no open file: the second
+  // window looks in a program folder of its own.
+  testing_support::TempDir other;
+  std::filesystem::create_directories(other.File("BASES"));
+  xbtool::CreateDemoDatabase(other.File("BASES"), xbase::JulianDay(2024, 3, 6));
+  std::filesystem::remove(other.File("BASES/U_DIZU.DBF"));
+  settings::Current().PATH = other.path().string() + "/";
   const int free_area = data::LowestFreeArea();
   EXPECT_THROW(EX_ZIRUVUZ::New(nullptr, "EXCHANGE", "HTL01"), data::DataError);
-  EXPECT_EQ(server_windows(), 1);
+  EXPECT_EQ(server_windows(), 1u);
   EXPECT_EQ(data::LowestFreeArea(), free_area) << "the tables opened before it were closed";
+  settings::Current().PATH = dir_.path().string() + "/";
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -30,6 +28,7 @@
 #include "tests/exchange/request_text.h"
 #include "tests/lib/data/scripted_person.h"
 #include "tests/platform/sockets/socket_test_support.h"
+#include "tests/support/headless.h"
 #include "tests/support/message_loop.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xbtool/demo_writer.h"
@@ -43,7 +42,7 @@ using namespace std::chrono_literals;
 inline const std::string kGetInfoRequest = Envelope(Login("ZIRUVUZ", "ZV-2024") + kGetInfo101);
 inline const std::string kBadUserRequest = Envelope(Login("ZIRUVUZ", "wrong") + kGetInfo101);
 
-inline const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+inline const bool kHeadless = (RunHeadless(), true);
 
 class ServerFixture : public ::testing::Test {
  protected:
@@ -87,21 +86,9 @@ class ServerFixture : public ::testing::Test {
     settings_record.Unlock();
   }
 
-  // Runs the program's message loop until `done` holds; false after 20 s of real time.
-  bool RunUntil(const std::function<bool()>& done) { return RunMessagesUntil(done); }
-
-  // Runs the toolkit's events, dispatching no message of the program, until one is queued;
-  // that message, left in the queue. Nothing after 20 s of real time.
-  std::optional<win::Msg> WaitUntilQueued() {
-    QTimer wake_up;
-    wake_up.start(10);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    win::Msg msg;
-    while (!win::PeekMessage(&msg, win::PM_NOREMOVE)) {
-      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      win::WaitMessage();
-    }
-    return msg;
+  // Runs the program's message loop until `done` holds; false after `limit` of real time.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    return RunMessagesUntil(done, limit);
   }
 
   // A peer connected to the server and accepted by it.

@@ -25,8 +25,8 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "tests/lib/data/data_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/headless.h"
-#include "tests/support/process.h"
 
 namespace {
 
@@ -277,9 +277,7 @@ TEST_F(ErrorHandlerTest, QuitMessageDuringTheWaitCountsAsQuitting) {
 TEST_F(ErrorHandlerTest, QuittingClosesEveryTableAndEndsWithCodeOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The child process runs this test afresh: it works in the parent's program directory.
-  if (!std::getenv("ZV_QUIT_TEST_DIR")) {
-    testing_support::SetEnvironment("ZV_QUIT_TEST_DIR", dir_.path().string());
-  }
+  testing_support::SetEnvironment("ZV_QUIT_TEST_DIR", dir_.path().string(), /*overwrite=*/false);
   const std::string program_dir = std::getenv("ZV_QUIT_TEST_DIR");
   auto quit_with_a_record_pending = [&] {
     settings::Current().PATH = program_dir + "/";
@@ -291,7 +289,7 @@ TEST_F(ErrorHandlerTest, QuittingClosesEveryTableAndEndsWithCodeOne) {
     frame::HandleError(OpenError(), {});
   };
   EXPECT_EXIT(quit_with_a_record_pending(), ::testing::ExitedWithCode(1), "");
-  testing_support::SetEnvironment("ZV_QUIT_TEST_DIR", "");
+  testing_support::UnsetEnvironment("ZV_QUIT_TEST_DIR");
   ASSERT_EQ(Records("NEGOCIOS"), 1u);
   EXPECT_EQ(Field("NEGOCIOS", 1, "CODIGO"), "PENDIENTE");
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "frame/errors/error_handler.h"
 #include "platform/clock/clock.h"

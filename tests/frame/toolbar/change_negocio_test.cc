@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
-
 #include "lib/data/password_scramble.h"
 #include "tests/frame/toolbar/toolbar_fixture.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
@@ -216,10 +215,8 @@ TEST_F(ChangeNegocioTest, EnterWalksFromNameToPasswordToOkAndPressesAFocusedButt
             "Acceso a Compa\xF1\xED"
             "a");
   auto press_enter = [] {
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QWidget* focus = testing_support::WidgetOf(win::GetFocus());
-    ASSERT_NE(focus, nullptr);
-    QApplication::sendEvent(focus, &enter);
+    ASSERT_NE(win::GetFocus(), 0);
+    testing_support::PressKey(win::GetFocus(), win::VK_RETURN);
   };
   win::SetFocus(name);
   press_enter();
@@ -232,7 +229,13 @@ TEST_F(ChangeNegocioTest, EnterWalksFromNameToPasswordToOkAndPressesAFocusedButt
   EXPECT_EQ(win::GetFocus(), name);
   EXPECT_TRUE(win::SaveWindowImage(dialog->hWnd, std::string(ZV_RENDER_DIR) + "/CHANGE_NEG.png"));
 
-  win::SetFocus(win::GetDlgItem(dialog->hWnd, win::IDCANCEL));
+  // The operator tabs to "&Cancelar": the dialog manager makes a push button the focus reaches
+  // that way its default button (a plain SetFocus would leave "&Ok" the default).
+  const win::Hwnd cancel = win::GetDlgItem(dialog->hWnd, win::IDCANCEL);
+  for (int tabs = 0; tabs < 3 && win::GetFocus() != cancel; ++tabs) {
+    testing_support::PressKey(win::GetFocus(), win::VK_TAB);
+  }
+  ASSERT_EQ(win::GetFocus(), cancel);
   press_enter();  // on "&Cancelar": the dialog goes without a check
   EXPECT_FALSE(win::IsWindow(dialog->hWnd));
   EXPECT_TRUE(TakeBoxes().empty());

@@ -3,9 +3,6 @@
 // the window system's log (where headless message boxes go) captured. Today is 1 January 2024,
 // 12:00:00 on the fake clock.
 
-#include <QApplication>
-#include <QComboBox>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +17,11 @@
 #include "platform/win/window.h"
 #include "platform/xbase/julian_date.h"
 #include "tests/lib/data/data_fixture.h"
-#include "tests/support/widget_lookup.h"
+#include "tests/support/headless.h"
 
 namespace testing_support {
 
-inline const bool kToolbarOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+inline const bool kToolbarHeadless = (RunHeadless(), true);
 
 class TestFrame : public ui::MDIFRAME, public frame::FrameRights {
  public:
@@ -89,11 +86,15 @@ class ToolbarFixture : public DataFixture {
     win::UnregisterClass("TOOLBARTEST");
   }
 
-  // The operator picks entry `index` of the business list.
+  // The operator picks entry `index` of the business list: it is selected, and the list tells its
+  // owner, as the system does for a choice of the user's (never for CB_SETCURSEL).
   void ChooseBusiness(frame::MTOOLBAR& toolbar, int index) {
-    auto* combo = qobject_cast<QComboBox*>(WidgetOf(toolbar.oNegocios.hWnd));
-    ASSERT_NE(combo, nullptr);
-    combo->setCurrentIndex(index);
+    const win::Hwnd list = toolbar.oNegocios.hWnd;
+    ASSERT_EQ(win::SendMessage(list, win::CB_SETCURSEL, index, 0), index);
+    win::SendMessage(win::GetParent(list), win::WM_COMMAND,
+                     win::MakeWParam(static_cast<uint16_t>(win::GetDlgCtrlID(list)),
+                                     win::CBN_SELCHANGE),
+                     list);
   }
 
   // The message boxes shown since the last call, as "[caption] text".

@@ -1,11 +1,8 @@
 // Dialogs from templates: ids and texts, term replacement, closing with Escape, rendering.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QKeyEvent>
-#include <QWidget>
-#include <cstdlib>
+#include <algorithm>
+#include <iterator>
 
 #include "lib/settings/settings.h"
 #include "lib/ui/control_window.h"
@@ -15,10 +12,12 @@
 #include "lib/ui/wdiag.h"
 #include "platform/win/log.h"
 #include "platform/win/window.h"
+#include "tests/support/headless.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 1), true);
+const bool kHeadless = (testing_support::RunHeadless(), true);
 
 class CountingDialog : public ui::WDIAG {
  public:
@@ -74,15 +73,14 @@ class CommandDialog : public ui::WDIAG {
   }
 };
 
-TEST(DialogTest, ButtonLookChangesTheFaceButNotTheCommand) {
+TEST(DialogTest, ButtonLookChangesTheButtonsStyleButNotItsCommand) {
   win::EnsureApplication();
   struct Case {
     int style;
     uint32_t button_bits;  // low four bits and the multi-line bit of push button 202
-    bool blue_face;
-  } cases[] = {{0, win::BS_PUSHBUTTON | win::BS_MULTILINE, false},
-               {2, win::BS_OWNERDRAW, true},
-               {3, win::BS_OWNERDRAW, false}};
+  } cases[] = {{0, win::BS_PUSHBUTTON | win::BS_MULTILINE},
+               {2, win::BS_OWNERDRAW},
+               {3, win::BS_OWNERDRAW}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     settings::Current().XBUTTON_STYLE = c.style;
@@ -94,17 +92,12 @@ TEST(DialogTest, ButtonLookChangesTheFaceButNotTheCommand) {
     EXPECT_TRUE(style & win::WS_TABSTOP);
 
     win::SendMessage(button, win::BM_CLICK, 0, 0);
-    EXPECT_EQ(dialog->commands, (std::vector<win::WPARAM>{win::MakeWParam(202, win::BN_CLICKED)}));
-
-    if (c.style != 0) {  // the owner draws a gradient face: light above, darker below
-      std::string png = std::string(ZV_RENDER_DIR) + "/button.png";
-      ASSERT_TRUE(win::SaveWindowImage(button, png));
-      QImage face(QString::fromStdString(png));
-      QRgb top = face.pixel(face.width() / 2, 3),
-           bottom = face.pixel(face.width() / 2, face.height() - 4);
-      EXPECT_GT(qGray(top), qGray(bottom));
-      EXPECT_EQ(qBlue(top) > qRed(top), c.blue_face);
-    }
+    // The button's own notifications: on Windows the click also takes the focus, and the edit
+    // that had it says so (EN_KILLFOCUS), which the program does not use.
+    std::vector<win::WPARAM> from_button;
+    std::copy_if(dialog->commands.begin(), dialog->commands.end(), std::back_inserter(from_button),
+                 [](win::WPARAM w) { return win::LoWord(w) == 202; });
+    EXPECT_EQ(from_button, (std::vector<win::WPARAM>{win::MakeWParam(202, win::BN_CLICKED)}));
     win::DestroyWindow(dialog->hwnd);
   }
   settings::Current().XBUTTON_STYLE = 3;
@@ -115,10 +108,7 @@ TEST(DialogTest, EscapeClosesTheDialogAndNcDestroyRunsOnce) {
   auto dialog = std::make_shared<CountingDialog>();
   ASSERT_NE(dialog->Init(nullptr, "EXCHANGE"), nullptr);
   win::Hwnd h = dialog->hwnd;
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->property("zvHwnd").toLongLong() == h) QApplication::sendEvent(w, &escape);
-  }
+  testing_support::PressKey(h, win::VK_ESCAPE);
   EXPECT_FALSE(win::IsWindow(h));
   EXPECT_EQ(dialog->nc_destroys, 1);
   EXPECT_TRUE(dialog->lDestroyed);

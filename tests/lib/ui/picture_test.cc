@@ -1,4 +1,5 @@
-// Pictures painted into control -9001: as wide as the control, in proportion.
+// Pictures painted into control -9001: as wide as the control, in proportion; the faces the
+// owner paints on the dialogs' push buttons.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
+#include "lib/settings/settings.h"
 #include "lib/ui/app.h"
+#include "lib/ui/wdiag.h"
 #include "platform/progdir/program_dir.h"
 #include "platform/win/window.h"
 #include "tests/support/temp_dir.h"
@@ -107,6 +111,27 @@ TEST_F(PictureTest, ShowingAnotherPictureReplacesTheFirstAndSubclassesOnce) {
   EXPECT_EQ(ui::SUBCLASSWINDOW(
                 control_, [](auto...) { return intptr_t{0}; }, 0),
             2);
+}
+
+// The owner draws a gradient face (light above, darker below); the second look is blue.
+TEST(ButtonFaceTest, OwnerDrawnFaceIsAGradientAndBlueInTheSecondLook) {
+  win::EnsureApplication();
+  testing_support::TempDir dir;
+  for (const auto& [style, blue] : {std::pair{2, true}, std::pair{3, false}}) {
+    SCOPED_TRACE(style);
+    settings::Current().XBUTTON_STYLE = style;
+    auto dialog = std::make_shared<ui::WDIAG>();
+    ASSERT_NE(dialog->Init(nullptr, "EXCHANGE"), nullptr);
+    const std::string png = dir.File("button.png");
+    ASSERT_TRUE(win::SaveWindowImage(win::GetDlgItem(dialog->hwnd, 202), png));
+    QImage face(QString::fromStdString(png));
+    QRgb top = face.pixel(face.width() / 2, 3),
+         bottom = face.pixel(face.width() / 2, face.height() - 4);
+    EXPECT_GT(qGray(top), qGray(bottom));
+    EXPECT_EQ(qBlue(top) > qRed(top), blue);
+    win::DestroyWindow(dialog->hwnd);
+  }
+  settings::Current().XBUTTON_STYLE = 3;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Window transparency: alpha kept within 0..255, layering on and off.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "lib/ui/run_loop.h"
 #include "platform/win/window.h"

@@ -81,7 +81,7 @@ TEST_F(WheelTest, ComboBoxArrowKeysStepTheSelectionWithinTheList) {
     win::SendMessage(combo, win::CB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(item));
   }
   win::SendMessage(combo, win::CB_SETCURSEL, 0, 0);
-  notifications.clear();
+  EXPECT_TRUE(notifications.empty()) << "the program's own choice is not told, as on Windows";
   struct Step {
     win::WPARAM key;
     intptr_t selected;

@@ -1,0 +1,15 @@
+#include <cstdlib>
+
+#include "tests/support/environment.h"
+
+namespace testing_support {
+
+void SetEnvironment(const std::string& name, const std::string& value, bool overwrite) {
+  if (!overwrite && std::getenv(name.c_str())) return;
+  _putenv_s(name.c_str(), value.c_str());
+}
+
+// An empty value removes the variable.
+void UnsetEnvironment(const std::string& name) { _putenv_s(name.c_str(), ""); }
+
+}  // namespace testing_support
