@@ -47,12 +47,18 @@ void FadeIn(win::Hwnd frame) {
 }
 
 // Whatever way the loop ended: the frame and its windows go (closing their tables), then every
-// table still open. Closing twice does nothing more.
-void CloseEverything(PRINCIPAL& frame) {
-  if (win::IsWindow(frame.hwnd)) win::DestroyWindow(frame.hwnd);
-  frame.XDUMMYADSTABLE.reset();
-  data::CloseTextSearch();
-  data::CloseAllAreas();
+// table still open. Closing twice does nothing more. False, after logging it, when a close failed.
+bool CloseEverything(PRINCIPAL& frame) {
+  try {
+    if (win::IsWindow(frame.hwnd)) win::DestroyWindow(frame.hwnd);
+    frame.XDUMMYADSTABLE.reset();
+    data::CloseTextSearch();
+    data::CloseAllAreas();
+    return true;
+  } catch (const std::exception& e) {
+    win::Log(std::string("Error while closing the tables: ") + e.what());
+    return false;
+  }
 }
 
 int Run(PRINCIPAL& frame) {
@@ -101,21 +107,12 @@ int MAIN(PRINCIPAL& frame) {
     ui::MESSAGE_BOX(e.what(), "Error");
     exit_code = kExitFailed;
   }
-  try {
-    CloseEverything(frame);
-  } catch (const std::exception& e) {
-    win::Log(std::string("Error while closing the tables: ") + e.what());
-    exit_code = kExitFailed;
-  }
+  if (!CloseEverything(frame)) exit_code = kExitFailed;
   return exit_code;
 }
 
 void EndNow(PRINCIPAL& frame) {
-  try {
-    CloseEverything(frame);
-  } catch (const std::exception& e) {
-    win::Log(std::string("Error while closing the tables: ") + e.what());
-  }
+  CloseEverything(frame);
   win::PostQuitMessage(0);
 }
 
