@@ -39,8 +39,11 @@ if [ -z "${ZV_SKIP_SANITIZE:-}" ] && command -v clang++ >/dev/null 2>&1; then
     mkdir -p "$work/corpus" "$work/tmp"
     seeds="fuzz/corpus/$(basename "$f")"
     [ -d "$seeds" ] && cp -r "$seeds"/. "$work/corpus"/
-    # TMPDIR: whatever a target keeps in temporary folders goes with $work.
-    TMPDIR="$work/tmp" "$f" -max_total_time=20 -rss_limit_mb=2048 -artifact_prefix="$work/" \
+    # TMPDIR: whatever a target keeps in temporary folders goes with $work. A fixed seed makes
+    # the same inputs on every run (longer runs without it look for new ones); an input that
+    # runs half a minute is a hang, reported then rather than after libFuzzer's twenty minutes.
+    TMPDIR="$work/tmp" "$f" -seed=1 -max_total_time=20 -timeout=30 -rss_limit_mb=2048 \
+      -artifact_prefix="$work/" \
       "$work/corpus" >"$f.log" 2>&1 \
       || { tail -50 "$f.log"; echo "failing input kept in $work"; exit 1; }
     rm -rf "$work"

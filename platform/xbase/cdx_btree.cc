@@ -74,14 +74,12 @@ std::optional<KeyEntry> CdxTree::Prev(const KeyEntry& from) {
   std::optional<Position> pos = at ? StepBack(*at) : Edge(true);
   // In a damaged tree the entries before may not be smaller: pass over them, so that backward
   // scans make progress too.
+  // Every step off a leaf's first entry counts as a hop, also one that lands on the same leaf.
   size_t hops = 0;
   while (pos && CompareEntry(pos->leaf->key(pos->index), pos->leaf->recnos[pos->index], from.key,
                              from.recno) >= 0) {
-    const CdxPage* leaf = pos->leaf;
+    if (pos->index == 0 && ++hops > store_.PageLimit()) Corrupt("sibling links form a cycle");
     pos = StepBack(*pos);
-    if (pos && pos->leaf != leaf && ++hops > store_.PageLimit()) {
-      Corrupt("sibling links form a cycle");
-    }
   }
   return EntryAt(pos);
 }

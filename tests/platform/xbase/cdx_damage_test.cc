@@ -45,6 +45,10 @@ const std::vector<DamageCase> kCases = {
      "key count 13 cannot fit the page"},
     {"SiblingCycle", [](std::string& b) { StoreLe32(At(b, kSecondLeaf + 8), kFirstLeaf); },
      "sibling links form a cycle"},
+    // Backward scans step to the left neighbour, which here is the leaf itself.
+    {"LeafIsItsOwnLeftNeighbour",
+     [](std::string& b) { StoreLe32(At(b, kSecondLeaf + 4), kSecondLeaf); },
+     "sibling links form a cycle"},
     {"ChildCycle", [](std::string& b) { StoreBe32(At(b, kFirstChildLink), kRoot); },
      "deeper than 64 levels"},
     {"ChildNotOnPageBoundary",
