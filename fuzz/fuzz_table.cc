@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
@@ -66,21 +68,42 @@ void Exercise(const std::string& path) {
   }
 }
 
+constexpr const char* kExtensions[] = {".DBF", ".CDX", ".FPT"};
+
+void WriteFile(const fs::path& path, const char* bytes, size_t size) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes, static_cast<std::streamsize>(size));
+}
+
+// The seed table's files, read once. Streams rather than fs::copy_file: the kernel's copy
+// calls fail on the timer signal with which libFuzzer watches for hangs.
+const std::string& SeedBytes(size_t which) {
+  static const std::vector<std::string> bytes = [] {
+    std::vector<std::string> files;
+    for (const char* ext : kExtensions) {
+      std::ifstream in(Folder() / (std::string("SEED") + ext), std::ios::binary);
+      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+  }();
+  return bytes[which];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static const char* kExtensions[] = {".DBF", ".CDX", ".FPT"};
-  const fs::path& seed = Folder();
-  fs::path work = seed / "work";
+  const fs::path work = Folder() / "work";
   fs::create_directories(work);
-  for (const char* ext : kExtensions) {
-    fs::copy_file(seed / (std::string("SEED") + ext), work / (std::string("T") + ext),
-                  fs::copy_options::overwrite_existing);
+  const size_t replaced = data[0] % 3;
+  for (size_t i = 0; i < 3; ++i) {
+    const fs::path path = work / (std::string("T") + kExtensions[i]);
+    if (i == replaced) {
+      WriteFile(path, reinterpret_cast<const char*>(data + 1), size - 1);
+    } else {
+      WriteFile(path, SeedBytes(i).data(), SeedBytes(i).size());
+    }
   }
-  std::ofstream(work / (std::string("T") + kExtensions[data[0] % 3]),
-                std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   try {
     Exercise((work / "T.DBF").string());
   } catch (const xbase::Error&) {
