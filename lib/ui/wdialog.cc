@@ -73,9 +73,13 @@ WDIALOG* WDIALOG::Init(WindowObject* parent, const std::string& name,
   return this;
 }
 
+uint32_t WDIALOG::HeaderStyle(bool resizable) const {
+  return kDialogStyle - (resizable ? 0 : win::WS_THICKFRAME);
+}
+
 Hwnd WDIALOG::MakeWindow(const win::DialogTemplate& description, int position, bool resizable) {
   win::DialogTemplate made = description;
-  made.style = kDialogStyle - (resizable ? 0 : win::WS_THICKFRAME);
+  made.style = HeaderStyle(resizable);
   if (!settings::Current().XGLOBAL_FONT_NAME.empty())
     made.font_name = settings::Current().XGLOBAL_FONT_NAME;
   win::DialogBaseUnits units = win::BaseUnitsFor(made.font_name, made.font_size);
@@ -201,10 +205,10 @@ intptr_t WDIALOG::DlgProc(Hwnd h, uint32_t message, WPARAM w, LPARAM l) {
       if (Result consumed = OnCommand(w, l)) return *consumed;
       break;
     case win::WM_DRAWITEM: {
-      auto* item = reinterpret_cast<const win::DrawItem*>(l);
-      if (item && std::find(Special_Buttons.begin(), Special_Buttons.end(), item->hwnd) !=
-                      Special_Buttons.end()) {
-        win::DrawButtonFace(item->hdc, item->rect, win::GetWindowText(item->hwnd), item->pressed,
+      const win::DrawItem item = win::ReadDrawItem(l);
+      if (item.hwnd && std::find(Special_Buttons.begin(), Special_Buttons.end(), item.hwnd) !=
+                           Special_Buttons.end()) {
+        win::DrawButtonFace(item.hdc, item.rect, win::GetWindowText(item.hwnd), item.pressed,
                             Button_Style);
         return 1;
       }

@@ -43,6 +43,9 @@ class WDIALOG : public KV_WDIALOG {
   // False for a dialog that lives in its parent window instead of the frame's MDI client; it
   // then takes no part in the bookkeeping of the active child.
   virtual bool IsMdiChild() const { return true; }
+  // The window style every dialog is made with, whatever its template says: a child window
+  // with caption, system menu, minimise box and modal frame, and a sizing border when asked.
+  virtual uint32_t HeaderStyle(bool resizable) const;
   intptr_t DlgProc(Hwnd hwnd, uint32_t message, WPARAM wparam, LPARAM lparam);
 
  private:

@@ -23,6 +23,10 @@ WTOOLBARDIALOG* WTOOLBARDIALOG::Init(WindowObject* frame, const std::string& tem
   return this;
 }
 
+uint32_t WTOOLBARDIALOG::HeaderStyle(bool) const {
+  return win::WS_CHILD | win::WS_CLIPSIBLINGS | win::DS_SETFONT;
+}
+
 int WTOOLBARDIALOG::Height() const {
   if (!win::IsWindow(hwnd)) return 0;
   win::Rect outer = win::GetWindowRect(hwnd);

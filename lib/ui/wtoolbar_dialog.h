@@ -17,15 +17,17 @@ class WTOOLBARDIALOG : public WDIALOG {
   // frame is the application's MDI frame, it becomes the frame's toolbar and the MDI client
   // moves below it. Returns this, or null when no window was made.
   WTOOLBARDIALOG* Init(WindowObject* frame, const std::string& template_name);
-  // The strip's height in pixels, its window's: the dialog style gives it a caption and a border
-  // where the system draws them (Windows), and the MDI client goes below those too. 0 without a
-  // window.
+  // The strip's height in pixels: its window has neither caption nor border, so this is its
+  // client area's. 0 without a window.
   int Height() const;
   // Stretches the strip across `width` pixels at the top of the parent's client area.
   void FitWidth(int width);
 
  protected:
   bool IsMdiChild() const override { return false; }
+  // A bare strip: no caption, system menu or border, which would let a person close or move
+  // it away from the frame.
+  uint32_t HeaderStyle(bool resizable) const override;
   Result OnNCDESTROY(WPARAM wparam, LPARAM lparam) override;
 
  private:

@@ -49,6 +49,9 @@ Hwnd CreateDialogIndirect(const DialogTemplate& tmpl, Hwnd parent, WndProc dlg_p
     page->setMinimumSize(px(tmpl.cx), py(tmpl.cy));
     record->outer->adjustSize();
     page->setMinimumSize(0, 0);
+  } else if ((style & WS_CHILD) && record->outer == page) {
+    // A bare child has no frame a person could drag; the program still sizes it (MoveWindow).
+    page->resize(px(tmpl.cx), py(tmpl.cy));
   } else {
     page->setFixedSize(px(tmpl.cx), py(tmpl.cy));
     record->outer->adjustSize();

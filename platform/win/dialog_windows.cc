@@ -18,6 +18,19 @@ namespace {
 
 WndProc pending_dialog_proc = nullptr;
 
+// The system puts a dialog's client area at the template's place, which leaves the caption of a
+// dialog made at (0, 0) of the MDI client above the client's edge, out of sight. The program
+// means the window itself: it is moved so that its corner takes the client area's place.
+void PutWindowCornerAtTemplatePlace(HWND dialog) {
+  const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
+  if (style & DS_CENTER) return;
+  POINT place{0, 0};
+  ClientToScreen(dialog, &place);
+  if (style & WS_CHILD) ScreenToClient(GetAncestor(dialog, GA_PARENT), &place);
+  SetWindowPos(dialog, nullptr, place.x, place.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 void SetPendingDialogProc(WndProc proc) { pending_dialog_proc = proc; }
@@ -30,6 +43,7 @@ INT_PTR CALLBACK DialogTrampoline(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
     pending_dialog_proc = nullptr;
     SetPropW(hwnd, kDialogProcProperty, reinterpret_cast<HANDLE>(proc));
   }
+  if (msg == WM_INITDIALOG) PutWindowCornerAtTemplatePlace(hwnd);
   INT_PTR result = proc ? CallProtected(proc, Handle(hwnd), msg, wparam, lparam) : FALSE;
   if (msg == WM_NCDESTROY) RemovePropW(hwnd, kDialogProcProperty);
   return result;

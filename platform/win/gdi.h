@@ -15,7 +15,7 @@ namespace win {
 using Hdc = intptr_t;
 using Hgdiobj = intptr_t;
 
-// What an owner-drawn control sends its owner in WM_DRAWITEM (lParam points at it).
+// What an owner-drawn control asks of its owner in WM_DRAWITEM.
 struct DrawItem {
   Hwnd hwnd = 0;
   int id = 0;
@@ -23,6 +23,9 @@ struct DrawItem {
   Rect rect;
   bool pressed = false;
 };
+// Reads WM_DRAWITEM's lParam, which is laid out as the window system has it; an empty item
+// for a null lParam.
+DrawItem ReadDrawItem(LPARAM lparam);
 
 // The device context of a window that is painting now (inside WM_PAINT), else 0.
 Hdc BeginPaint(Hwnd hwnd);

@@ -93,6 +93,11 @@ void ReleaseDC(Hwnd, Hdc hdc) {
   if (hdc > 0) Contexts().erase(hdc);
 }
 
+// Owner-drawn controls here send the program's own item (controls_qt.cc).
+DrawItem ReadDrawItem(LPARAM lparam) {
+  return lparam ? *reinterpret_cast<const DrawItem*>(lparam) : DrawItem{};
+}
+
 void DrawButtonFace(Hdc hdc, const Rect& rect, std::string_view text, bool pressed, int look) {
   DeviceContext* dc = Context(hdc);
   if (!dc || !dc->painter) return;

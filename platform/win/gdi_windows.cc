@@ -44,6 +44,16 @@ void EndPaint(Hwnd hwnd) {
 Hdc GetDC(Hwnd hwnd) { return reinterpret_cast<Hdc>(::GetDC(internal::Native(hwnd))); }
 void ReleaseDC(Hwnd hwnd, Hdc hdc) { ::ReleaseDC(internal::Native(hwnd), Dc(hdc)); }
 
+DrawItem ReadDrawItem(LPARAM lparam) {
+  if (!lparam) return {};
+  const auto& native = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+  return {internal::Handle(native.hwndItem), static_cast<int>(native.CtlID),
+          reinterpret_cast<Hdc>(native.hDC),
+          {static_cast<int>(native.rcItem.left), static_cast<int>(native.rcItem.top),
+           static_cast<int>(native.rcItem.right), static_cast<int>(native.rcItem.bottom)},
+          (native.itemState & ODS_SELECTED) != 0};
+}
+
 // The system's push-button face; every look draws it.
 void DrawButtonFace(Hdc hdc, const Rect& rect, std::string_view text, bool pressed, int) {
   RECT r{rect.left, rect.top, rect.right, rect.bottom};

@@ -1,6 +1,7 @@
 // What the window library relies on of dialogs and controls, on either backend: texts stay
-// Windows-1252 bytes, controls sit where the template's dialog units put them, subclassing
-// chains to the control's own procedure, and controls notify their dialog.
+// Windows-1252 bytes, controls and child dialogs sit where the template's dialog units put them,
+// subclassing chains to the control's own procedure, and controls notify their dialog (also to
+// be drawn).
 #include "platform/win/dialog.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/gdi.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "tests/support/headless.h"
+#include "tests/support/message_loop.h"
 
 namespace {
 
@@ -86,6 +89,49 @@ TEST_F(DialogTest, ControlsSitAtTheirTemplatePlaceInDialogUnits) {
   EXPECT_EQ(edit.top, 2 * units.y);
   EXPECT_EQ(button.top, 5 * units.y);
   EXPECT_EQ(button.bottom - button.top, 2 * units.y);
+}
+
+// The template's place is where the window starts, caption included: the window library makes
+// its dialogs at (0, 0) of the MDI client and their captions must be in sight there.
+TEST_F(DialogTest, ChildDialogWindowStartsAtItsTemplatePlace) {
+  win::DialogTemplate tmpl = Template();
+  tmpl.style |= win::WS_CHILD | win::WS_VISIBLE;
+  tmpl.x = 8;
+  tmpl.y = 16;
+  const win::Hwnd child = win::CreateDialogIndirect(tmpl, dialog_, &RecordCommands, 0);
+  ASSERT_NE(child, 0);
+  const win::DialogBaseUnits units = win::BaseUnitsFor("MS Sans Serif", 8);
+  const win::Rect window = win::GetWindowRect(child);
+  EXPECT_EQ(window.left, 2 * units.x);
+  EXPECT_EQ(window.top, 2 * units.y);
+  win::DestroyWindow(child);
+}
+
+// An owner-drawn button asks its dialog to draw it; the dialog reads which button, where and
+// whether it is pressed, whatever layout the window system gives the request.
+TEST(OwnerDrawnButtonTest, AsksItsDialogToDrawIt) {
+  static std::vector<win::DrawItem> asked;
+  asked.clear();
+  auto record = [](win::Hwnd, uint32_t msg, win::WPARAM, win::LPARAM l) -> win::LRESULT {
+    if (msg != win::WM_DRAWITEM) return 0;
+    asked.push_back(win::ReadDrawItem(l));
+    return 1;
+  };
+  win::DialogTemplate tmpl = Template();
+  tmpl.style |= win::WS_VISIBLE;
+  tmpl.items[1].style = win::WS_VISIBLE | win::BS_OWNERDRAW;
+  const win::Hwnd dialog = win::CreateDialogIndirect(tmpl, 0, record, 0);
+  ASSERT_NE(dialog, 0);
+  const win::Hwnd button = win::GetDlgItem(dialog, kButtonId);
+  win::InvalidateRect(button);
+  ASSERT_TRUE(testing_support::RunMessagesUntil([] { return !asked.empty(); }));
+  const win::DrawItem& item = asked.back();
+  EXPECT_EQ(item.hwnd, button);
+  EXPECT_EQ(item.id, kButtonId);
+  EXPECT_NE(item.hdc, 0);
+  EXPECT_EQ(item.rect.right - item.rect.left, win::GetClientRect(button).right);
+  EXPECT_FALSE(item.pressed);
+  win::DestroyWindow(dialog);
 }
 
 TEST_F(DialogTest, SubclassedControlChainsToItsOwnProcedure) {
