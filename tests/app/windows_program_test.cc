@@ -4,11 +4,11 @@
 // (every table closed and verifying).
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/app/program_run.h"
+#include "tests/exchange/request_text.h"
 #include "tests/support/process.h"
 #include "tests/support/windows_build.h"
 #include "tools/ziruvuz_client/request_builder.h"
@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using program_run::Peer;
+using testing_support::WithoutPostingTimes;
 using zvclient::RequestAction;
 using zvclient::RequestFields;
 
@@ -50,13 +51,6 @@ std::vector<Peer::Received> Exchange(int port) {
     replies.push_back(peer.ReadUntilClosed(30s));
   }
   return replies;
-}
-
-// A posting's line carries the moment it was posted ("dd/mm/yy hh:mm:ss"), which differs
-// between the two runs; everything else must be the same bytes.
-std::string WithoutPostingTimes(const std::string& reply) {
-  static const std::regex kMoment(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)");
-  return std::regex_replace(reply, kMoment, "dd/mm/yy hh:mm:ss");
 }
 
 // The tables of a program folder as `xbtool verify` finds them.

@@ -1,6 +1,7 @@
 #pragma once
 // Request texts as a peer sends them, for tests.
 
+#include <regex>
 #include <string>
 
 #include "tools/ziruvuz_client/request_frame.h"
@@ -24,6 +25,13 @@ inline std::string WithPasswordMasked(std::string text, const std::string& passw
     text.replace(at, clear.size(), "<password>********</password>");
   }
   return text;
+}
+
+// A posting's statement line carries the moment it was posted ("dd/mm/yy hh:mm:ss"), which
+// differs between two runs; this masks it so that the rest can be compared byte for byte.
+inline std::string WithoutPostingTimes(const std::string& reply) {
+  static const std::regex kMoment(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)");
+  return std::regex_replace(reply, kMoment, "dd/mm/yy hh:mm:ss");
 }
 
 // The body of a reply, between the SOAP body tags.

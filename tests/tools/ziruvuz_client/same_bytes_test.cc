@@ -1,7 +1,7 @@
 // The Linux and the Windows build (under Wine) answer the same requests on copies of the same
 // tables with the same bytes: texts stay Windows-1252 bytes, and nothing depends on the
-// system's locale, code page or line ends. The replies carry no clock reading, so the two runs
-// need not share one.
+// system's locale, code page or line ends. The only clock reading, the moment in a posting's
+// statement line, is masked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,7 +64,9 @@ TEST(SameBytesTest, LinuxAndWindowsClientsGiveTheSameReplies) {
     EXPECT_EQ(on_linux.status, 0) << c.name << ": " << on_linux.err;
     EXPECT_EQ(on_windows.status, on_linux.status) << c.name << ": " << on_windows.err;
     EXPECT_FALSE(on_linux.out.empty()) << c.name;
-    EXPECT_EQ(on_windows.out, on_linux.out) << c.name;
+    EXPECT_EQ(testing_support::WithoutPostingTimes(on_windows.out),
+              testing_support::WithoutPostingTimes(on_linux.out))
+        << c.name;
   }
 }
 
