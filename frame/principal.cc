@@ -86,11 +86,8 @@ void PRINCIPAL::OnSize() {
 int PRINCIPAL::ReservedBottom() const { return STATUSBAR ? XSTATUS_BAR::kHeight - 1 : 0; }
 
 void PRINCIPAL::DoSubClPr(ui::Hwnd frame) {
-  below_pr_ = ui::SUBCLASSWINDOW(
-      frame,
-      [this](ui::Hwnd h, uint32_t m, ui::WPARAM w, ui::LPARAM l) {
-        return WndProcPR(below_pr_, h, m, w, l);
-      },
+  ui::Subclass(
+      frame, [this](const ui::Message& m, const ui::PassOn& below) { return WndProcPR(m, below); },
       ui::Filter{win::WM_MENURBUTTONUP, win::WM_CONTEXTMENU, win::WM_RBUTTONDOWN,
                  win::WM_MENUSELECT, kMsgQuitCheckTimer1, kMsgQuitCheck, kMsgForcedQuitCheck,
                  kMsgReserved2218, kMsgStartModule, kMsgBusinessChanged, win::WM_TIMER,
@@ -98,14 +95,13 @@ void PRINCIPAL::DoSubClPr(ui::Hwnd frame) {
                  kCaptureOn, kCaptureOff, win::WM_CLOSE, kMsgStopRequested});
 }
 
-intptr_t PRINCIPAL::WndProcPR(int prev, ui::Hwnd h, uint32_t message, ui::WPARAM wparam,
-                              ui::LPARAM lparam) {
+intptr_t PRINCIPAL::WndProcPR(const ui::Message& m, const ui::PassOn& below) {
   // A stop from the system is honoured even while a question of this handler is open.
-  if (message == kMsgStopRequested) {
+  if (m.message == kMsgStopRequested) {
     EXIT_LOGIN();
     return 0;
   }
-  if (INWNDPROC == 1) return ui::CALLWINDOWPROC(prev, h, message, wparam, lparam);
+  if (INWNDPROC == 1) return below(m);
   struct Running {
     int& flag;
     explicit Running(int& f) : flag(f) { flag = 1; }
@@ -113,9 +109,9 @@ intptr_t PRINCIPAL::WndProcPR(int prev, ui::Hwnd h, uint32_t message, ui::WPARAM
   };
   {
     Running running(INWNDPROC);
-    ActOn(message, wparam, lparam);
+    ActOn(m.message, m.wparam, m.lparam);
   }
-  return ui::CALLWINDOWPROC(prev, h, message, wparam, lparam);
+  return below(m);
 }
 
 void PRINCIPAL::ActOn(uint32_t message, ui::WPARAM wparam, ui::LPARAM lparam) {

@@ -111,8 +111,7 @@ class PRINCIPAL : public ui::MDIFRAME, public FrameRights {
  private:
   void DEF_MODULO();
   void DoSubClPr(ui::Hwnd hwnd);
-  intptr_t WndProcPR(int prev, ui::Hwnd hwnd, uint32_t message, ui::WPARAM wparam,
-                     ui::LPARAM lparam);
+  intptr_t WndProcPR(const ui::Message& message, const ui::PassOn& below);
   void ActOn(uint32_t message, ui::WPARAM wparam, ui::LPARAM lparam);
   void StartModule();
   void OpenModuleWindow();
@@ -125,7 +124,6 @@ class PRINCIPAL : public ui::MDIFRAME, public FrameRights {
   std::vector<std::shared_ptr<ui::WDIAG>> alarms_;
   // The answer of the confirmation asked for the close request being handled.
   std::optional<bool> close_answer_;
-  int below_pr_ = 0;  // chain position under WndProcPR
 };
 
 }  // namespace frame

@@ -58,9 +58,9 @@ using SubclassCallback = std::function<intptr_t(const Message&, const PassOn& be
 // does everything it holds. False for a dead window or no callback.
 bool Subclass(Hwnd hwnd, SubclassCallback callback, const Filter& filter = Filter());
 
-// The same in the positional form the frame's procedure uses: returns the position of the entry
-// below the new one (0 for a dead window or no callback), which CALLWINDOWPROC takes to pass a
-// message on.
+// The same in the library's positional form, for callers written against it: returns the
+// position of the entry below the new one (0 for a dead window or no callback), which
+// CALLWINDOWPROC takes to pass a message on. Our own code uses Subclass.
 int SUBCLASSWINDOW(Hwnd hwnd, Callback callback, const Filter& filter);
 
 // Passes the message down the chain from `position` towards entry 1 (the procedure in place
