@@ -48,9 +48,7 @@ DrawItem ReadDrawItem(LPARAM lparam) {
   if (!lparam) return {};
   const auto& native = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
   return {internal::Handle(native.hwndItem), static_cast<int>(native.CtlID),
-          reinterpret_cast<Hdc>(native.hDC),
-          {static_cast<int>(native.rcItem.left), static_cast<int>(native.rcItem.top),
-           static_cast<int>(native.rcItem.right), static_cast<int>(native.rcItem.bottom)},
+          reinterpret_cast<Hdc>(native.hDC), internal::FromNative(native.rcItem),
           (native.itemState & ODS_SELECTED) != 0};
 }
 

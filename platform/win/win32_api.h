@@ -35,6 +35,10 @@ namespace win::internal {
 
 inline HWND Native(Hwnd hwnd) { return reinterpret_cast<HWND>(hwnd); }
 inline Hwnd Handle(HWND hwnd) { return reinterpret_cast<Hwnd>(hwnd); }
+inline Rect FromNative(const RECT& r) {
+  return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+          static_cast<int>(r.bottom)};
+}
 
 // The procedure that the system calls for a window of a class registered here, for a window
 // subclassed with one of the program's procedures, and for a dialog: each finds the program's

@@ -38,11 +38,6 @@ std::set<WndProc>& NativeProcs() {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-Rect FromNative(const RECT& r) {
-  return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
-          static_cast<int>(r.bottom)};
-}
-
 WndProc ProgramProcOf(HWND hwnd) {
   if (HANDLE subclass = GetPropW(hwnd, kProcProperty)) return reinterpret_cast<WndProc>(subclass);
   auto it = ClassProcs().find(static_cast<ATOM>(GetClassWord(hwnd, GCW_ATOM)));
