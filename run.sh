@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The build configures the test targets too, so GoogleTest is needed even here.
-./install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev \
+./install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libmbedtls-dev \
   fonts-dejavu-core libcurl4-openssl-dev
 
 build=build-release

@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 ./install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev \
-  g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb libmbedtls-dev
 
 jobs=${ZV_JOBS:-$(nproc)}
 

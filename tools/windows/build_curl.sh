@@ -6,25 +6,11 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 [ -f "$prefix/lib/libcurl.a" ] && exit 0
 
-# `apt-get source` reads the deb-src entries: add one beside each deb entry once.
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-sources=/etc/apt/sources.list.d/debian.sources
-if [ -f "$sources" ] && ! grep -q '^Types:.*deb-src' "$sources"; then
-  $sudo sed -i 's/^Types: deb$/Types: deb deb-src/' "$sources"
-  $sudo apt-get update -qq
-elif [ ! -f "$sources" ] && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo tee -a /etc/apt/sources.list >/dev/null
-  $sudo apt-get update -qq
-fi
-
 work="$prefix.src"
 rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
 echo "== curl for Windows: source"
-apt-get source -qq --download-only curl >/dev/null
-dpkg-source -x --skip-patches curl_*.dsc curl >/dev/null
-cd curl
+"$(dirname "$0")/debian_source.sh" curl "$work"
+cd "$work/curl"
 echo "== curl for Windows: configure and build (SMTP, Schannel, static)"
 no_protocols=(--disable-dict --disable-file --disable-ftp --disable-gopher --disable-http
   --disable-imap --disable-ldap --disable-ldaps --disable-mqtt --disable-pop3 --disable-rtsp
