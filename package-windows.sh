@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Windows program folder and packs it as dist/ziruvuz-windows.zip: ziruvuz.exe with
 # its components csc32.dll and see32mt.dll, the tools xbtool.exe and ziruvuz-client.exe, and
-# INSTALL.txt. No tables: a station finds the suite's own (see INSTALL.txt).
+# INSTALL.txt. No tables: a station finds the suite's own (see INSTALL.txt). The same folder
+# goes into the setup program dist/ziruvuz-setup.exe (tools/windows/ziruvuz-setup.nsi).
 # Usage: ./package-windows.sh [BUILD_DIR]   (default build-windows, the build ./test.sh makes)
 # Env:   ZV_JOBS=N   parallel build jobs (default: number of cores)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev
+./install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev \
+  nsis
 
 build=${1:-build-windows}
 jobs=${ZV_JOBS:-$(nproc)}
@@ -35,3 +37,10 @@ rm -f "$zip"
 (cd "$staging" && cmake -E tar cf "$zip" --format=zip ziruvuz)
 echo "== dist/ziruvuz-windows.zip"
 cmake -E tar tf dist/ziruvuz-windows.zip
+
+# The setup program, with the version of the commit it is made from.
+version=$(git log -1 --format=%cd --date=format:%Y.%m.%d 2>/dev/null || echo 0)
+setup=$PWD/dist/ziruvuz-setup.exe
+makensis -V2 -DSTAGING="$folder" -DOUTFILE="$setup" -DVERSION="$version" \
+  tools/windows/ziruvuz-setup.nsi
+echo "== dist/ziruvuz-setup.exe ($(stat -c %s "$setup") bytes, version $version)"

@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 ./install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev \
-  g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb libmbedtls-dev
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb libmbedtls-dev nsis
 
 jobs=${ZV_JOBS:-$(nproc)}
 
@@ -78,11 +78,6 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
   run_suite build-windows --toolchain cmake/mingw-w64-x86_64.cmake
-  echo "== Linux and Windows programs side by side"
-  started=$SECONDS
-  ZV_REQUIRE_WINDOWS=1 ZV_WINDOWS_BUILD_DIR=$PWD/build-windows \
-    ctest --test-dir build --output-on-failure -j "$jobs" -L windows
-  echo "== side by side: $((SECONDS - started)) s"
   echo "== Windows package"
   ZV_JOBS=$jobs ./package-windows.sh build-windows >/dev/null
   contents=$(cmake -E tar tf dist/ziruvuz-windows.zip | LC_ALL=C sort | tr '\n' ' ')
@@ -90,5 +85,17 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   expected+=" ziruvuz/ziruvuz-client.exe ziruvuz/ziruvuz.exe "
   [ "$contents" = "$expected" ] || { echo "dist/ziruvuz-windows.zip holds: $contents"; exit 1; }
   echo "dist/ziruvuz-windows.zip: $contents"
+  # A setup program made by NSIS, 64-bit (the only kind that runs under this Wine).
+  { x86_64-w64-mingw32-objdump -f dist/ziruvuz-setup.exe | grep -q pei-x86-64 &&
+    grep -q Nullsoft dist/ziruvuz-setup.exe; } ||
+    { echo "dist/ziruvuz-setup.exe is no 64-bit setup program"; exit 1; }
+  echo "dist/ziruvuz-setup.exe: $(stat -c %s dist/ziruvuz-setup.exe) bytes"
+  echo "== Linux and Windows programs side by side"
+  started=$SECONDS
+  # With the setup program of the package: install, upgrade, uninstall and the service.
+  ZV_REQUIRE_WINDOWS=1 ZV_WINDOWS_BUILD_DIR=$PWD/build-windows \
+    ZV_WINDOWS_SETUP=$PWD/dist/ziruvuz-setup.exe \
+    ctest --test-dir build --output-on-failure -j "$jobs" -L windows
+  echo "== side by side: $((SECONDS - started)) s"
 fi
 echo "== all tests passed"

@@ -1,16 +1,27 @@
-// The program "Interfaz ZIRUVUZ". It takes no arguments: everything comes from its folder.
+// The program "Interfaz ZIRUVUZ". It takes no arguments: everything comes from its folder. Started
+// by Windows' service manager it runs as the service ZIRUVUZ, headless as in any session 0.
+#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "app/program_events.h"
 #include "exchange/server/ex_ziruvuz.h"
 #include "frame/principal.h"
 #include "frame/startup.h"
 #include "lib/data/escalation.h"
+#include "lib/data/text_fields.h"
 #include "lib/ui/alert_box.h"
+#include "platform/eventlog/event_log.h"
 #include "platform/os/stop_signals.h"
+#include "platform/progdir/program_dir.h"
+#include "platform/service/service.h"
 #include "platform/win/log.h"
 #include "platform/win/window.h"
 
 namespace {
+
+// The service's own exit code when its server could not listen (1 is any other failed run).
+constexpr int kExitNotListening = 2;
 
 // The running program. It owns the main frame for the whole run (the frame owns its toolbar,
 // status bar and keep-alive table) and the alert box that tells the person at the desk about
@@ -20,8 +31,10 @@ namespace {
 // one set per process; the end of the run closes them.
 class Program {
  public:
-  Program() {
-    frame_.SetModuleWindowOpener(OpenExchangeServerWindow);
+  explicit Program(bool as_service) : as_service_(as_service) {
+    frame_.SetModuleWindowOpener([this](ui::WindowObject* frame, const std::string& business) {
+      OpenExchangeServerWindow(frame, business);
+    });
     data::SetPerson(&alert_box_);
   }
   ~Program() { data::SetPerson(nullptr); }
@@ -29,27 +42,74 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   // Runs the program to its end; returns the exit code.
-  int Run() { return frame::MAIN(frame_); }
+  int Run() {
+    const int exit_code = frame::MAIN(frame_);
+    return exit_code == 0 && not_listening_ ? kExitNotListening : exit_code;
+  }
   // Closes every window and table at once: the process is about to be ended from outside.
   void EndNow() { frame::EndNow(frame_); }
 
  private:
-  // Command 6125 of the module menu: the exchange server window for the current business.
-  static void OpenExchangeServerWindow(ui::WindowObject* frame, const std::string& business) {
-    EX_ZIRUVUZ::New(frame, "EXCHANGE", business);
+  // Command 6125 of the module menu: the exchange server window for the current business. A
+  // service whose server cannot listen ends, so that the service manager's recovery starts it
+  // again; a person at the desk sees the failure in the window instead.
+  void OpenExchangeServerWindow(ui::WindowObject* frame, const std::string& business) {
+    EX_ZIRUVUZ* server = EX_ZIRUVUZ::New(frame, "EXCHANGE", business);
+    if (!server || !server->ws) return;
+    const std::string address = data::TrimBlanks(server->ws->xHost);
+    const int32_t result = server->ws->rSock.value_or(-1);
+    if (result >= 0) {
+      app::ReportListening(address, server->ws->xSocket);
+      service::ReportRunning();
+      return;
+    }
+    app::ReportNotListening(address, server->ws->xSocket, result);
+    if (as_service_) {
+      not_listening_ = true;
+      frame::RequestStop();
+    }
   }
 
+  const bool as_service_;
+  bool not_listening_ = false;
   ui::AlertBox alert_box_;
   frame::PRINCIPAL frame_;
 };
+
+// The program's log (standard error) keeps its last line: a failed start says why there.
+std::string& LastLogLine() {
+  static std::string line;
+  return line;
+}
+
+void LogKeepingLastLine(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  LastLogLine() = line;
+}
 
 }  // namespace
 
 int main() {
   win::EnsureApplication();
-  Program program;
-  if (!os::CallOnStopSignal(frame::RequestStop, [&program] { program.EndNow(); })) {
+  win::SetLogSink(LogKeepingLastLine);
+  const std::unique_ptr<eventlog::Sink> system_log = eventlog::OpenSystemLog(app::kEventSource);
+  eventlog::SetSink(system_log.get());
+  std::unique_ptr<Program> program;
+  // Stop requests first: the service manager's stop comes through them.
+  const bool hears_stops = os::CallOnStopSignal(frame::RequestStop, [&program] {
+    if (program) program->EndNow();
+  });
+  const bool as_service = service::Connect(os::EndFromAnyThread);
+  if (as_service) os::IgnoreLogOff();
+  if (!hears_stops) {
     win::Log("Stop requests from outside cannot end the program cleanly: no way to hear them");
   }
-  return program.Run();
+  app::ReportStart(progdir::ProgramDirectory(), as_service);
+  program = std::make_unique<Program>(as_service);
+  const int exit_code = program->Run();
+  program.reset();
+  app::ReportEnd(exit_code, LastLogLine());
+  service::ReportStopped(exit_code);
+  eventlog::SetSink(nullptr);
+  return exit_code;
 }

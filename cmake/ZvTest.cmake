@@ -2,12 +2,17 @@
 # tests are registered with CTest under the given label (unit, integration, e2e; picture for
 # those that only make the documentation's pictures). With CHILD_ROLES the program can start
 # copies of itself (tests/support/child_role.h).
+# RESOURCE_LOCK names a resource the tests must not share with others that name it.
 # Tests see the fixture folder as ZV_FIXTURES_DIR.
 #
 # The Windows build runs each test program under wine64 (the toolchain's emulator) as one CTest
 # test: a Wine start per test case would cost more than the cases themselves.
 function(zv_add_test name label)
-  cmake_parse_arguments(ARG "CHILD_ROLES" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CHILD_ROLES" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  set(properties LABELS ${label})
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_CHILD_ROLES)
     set(main test_child_main)
@@ -20,8 +25,8 @@ function(zv_add_test name label)
   zv_add_lsan_suppressions(${name})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS ${label})
+    set_tests_properties(${name} PROPERTIES ${properties})
   else()
-    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include "lib/data/data_error.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
+#include "platform/eventlog/event_log.h"
 #include "platform/callchain/call_scope.h"
 
 namespace exchange {
@@ -46,8 +47,11 @@ std::string RoomServiceReply(const ExchangeContext& context, int connection,
     posting = ADD_CARGO(FieldOf(tables, "MONEDA"), tables.Negocio, order.room,
                         FieldOf(tables, "CARGO_RS"), order.document, order.amount, reservation,
                         order.items, taxes, {}, skip_repeated_order);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // PostingFailed has undone what it wrote; a table that cannot be opened wrote nothing.
+    eventlog::ReportEvent(eventlog::Level::kWarning,
+                          "ROOM SERVICE order " + data::TrimBlanks(order.document) + " for room " +
+                              data::TrimBlanks(order.room) + " not posted: " + e.what());
     return CREATE_XML("Posting failed");
   }
   if (posting.folio.empty()) return CREATE_XML("No Folio");

@@ -5,6 +5,7 @@
 #include "frame/errors/error_text.h"
 #include "frame/errors/rollback.h"
 #include "lib/settings/settings.h"
+#include "platform/eventlog/event_log.h"
 #include "platform/win/window.h"
 
 namespace frame {
@@ -59,6 +60,7 @@ bool ERROR_SPEC::Init(ui::WindowObject* parent, const std::string& template_name
 }
 
 void ERROR_SPEC::WriteLogAndMail() {
+  eventlog::ReportEvent(eventlog::Level::kError, EventText(message_line_, detail_));
   WriteOwnTables("Error not logged", [this] { SAVE_ERROR(); });
   if (settings::Current().XEMAILSEND == 1) {
     MailError("Error: " + settings::Current().XEMAIL_ID, mail_body_);

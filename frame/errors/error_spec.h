@@ -63,6 +63,7 @@ class ERROR_SPEC : public ui::WDIAG {
 
  private:
   void Choose(int result);
+  // Reports the error to the system's event log, writes it to ERROR and mails or queues it.
   void WriteLogAndMail();
 
   std::string message_line_;

@@ -49,4 +49,8 @@ std::string MailBody(const std::string& message_line, const std::string& detail)
   return ErrorHeader() + data::TrimBlanks(message_line) + "\r\n" + "\r\n" + detail;
 }
 
+std::string EventText(const std::string& message_line, const std::string& detail) {
+  return data::TrimBlanks(message_line) + "\r\n" + detail;
+}
+
 }  // namespace frame

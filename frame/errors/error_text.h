@@ -29,5 +29,8 @@ std::string ErrorHeader();
 std::string ScreenText(const std::string& message_line, const std::string& detail);
 // The body of the error mail: as the screen text, but the message line ends in CR LF.
 std::string MailBody(const std::string& message_line, const std::string& detail);
+// The system's event log entry: the trimmed message line, CR LF and the detail (its calls in
+// progress included); the station and the time are the log's own.
+std::string EventText(const std::string& message_line, const std::string& detail);
 
 }  // namespace frame

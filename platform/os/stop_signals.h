@@ -17,4 +17,14 @@ namespace os {
 // before it returns. False when they could not be set up.
 bool CallOnStopSignal(std::function<void()> request_stop, std::function<void()> end_now);
 
+// From any thread, after CallOnStopSignal: the session's end as far as the program is concerned.
+// On Windows it makes the `end_now` call on the GUI thread and waits (a few seconds at most)
+// until it has run; a service manager's stop comes this way. On POSIX systems it asks for the
+// `request_stop` call, as SIGTERM does, without waiting.
+void EndFromAnyThread();
+
+// A service outlives the sessions of the station's users: from this call on, a user's log-off
+// no longer ends the program (the system's shutdown still does).
+void IgnoreLogOff();
+
 }  // namespace os

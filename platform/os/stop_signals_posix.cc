@@ -58,4 +58,9 @@ bool CallOnStopSignal(std::function<void()> request_stop, std::function<void()> 
   return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
+void EndFromAnyThread() { WriteStopByte(0); }
+
+// No log-off reaches a program as a signal of its own.
+void IgnoreLogOff() {}
+
 }  // namespace os

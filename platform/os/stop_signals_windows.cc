@@ -6,6 +6,7 @@
 // window as WM_ENDSESSION, whose answer is likewise the last moment the process is sure to live.
 #include <windows.h>
 
+#include <atomic>
 #include <utility>
 
 #include "platform/os/stop_signals.h"
@@ -21,6 +22,7 @@ struct StopListener {
   HANDLE stopped = nullptr;  // set once the call has run
   std::function<void()> request_stop;
   std::function<void()> end_now;
+  std::atomic<bool> ignore_log_off{false};  // read by the console handler's thread
 };
 
 StopListener& Listener() {
@@ -41,18 +43,25 @@ LRESULT CALLBACK StopWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     return 0;
   }
   if (message == WM_ENDSESSION) {
-    if (wparam) Stop(true);
+    const bool log_off = (lparam & ENDSESSION_LOGOFF) != 0;
+    if (wparam && !(log_off && Listener().ignore_log_off)) Stop(true);
     return 0;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
+// Asks the GUI thread for the stop; for a stop that ends the process, waits until it has run.
+bool PostStop(bool process_ends_on_return) {
+  if (!::PostMessageW(Listener().window, kStopMessage, process_ends_on_return, 0)) return false;
+  if (process_ends_on_return) ::WaitForSingleObject(Listener().stopped, kCloseGraceMs);
+  return true;
+}
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event == CTRL_LOGOFF_EVENT && Listener().ignore_log_off) return TRUE;
   const bool process_ends_on_return = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
                                       event == CTRL_SHUTDOWN_EVENT;
-  if (!::PostMessageW(Listener().window, kStopMessage, process_ends_on_return, 0)) return FALSE;
-  if (process_ends_on_return) ::WaitForSingleObject(Listener().stopped, kCloseGraceMs);
-  return TRUE;
+  return PostStop(process_ends_on_return) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -74,5 +83,9 @@ bool CallOnStopSignal(std::function<void()> request_stop, std::function<void()> 
   listener.stopped = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   return listener.window && listener.stopped && ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
+
+void EndFromAnyThread() { PostStop(true); }
+
+void IgnoreLogOff() { Listener().ignore_log_off = true; }
 
 }  // namespace os

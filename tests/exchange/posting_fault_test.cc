@@ -1,7 +1,8 @@
 // ROOM SERVICE with each write of its posting failing in turn (an error, a short write, a full
 // disk), whatever order the posting writes in: the reply says the posting failed, no line of it
 // stays visible, and the tables verify sound, or verify names the damage and a reindex repairs
-// it. The request log is left out of the count: its writes are not the posting's.
+// it; the system's event log hears of each failed posting. The request log is left out of the
+// count: its writes are not the posting's.
 #include <gtest/gtest.h>
 
 #include "lib/data/text_fields.h"
@@ -9,6 +10,7 @@
 #include "platform/xbase/table_maintenance.h"
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/recording_event_sink.h"
 
 namespace exchange {
 namespace {
@@ -98,6 +100,7 @@ TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLi
           std::string(FaultName(fault)) + " at write " + std::to_string(write);
       const std::string document = "F" + std::to_string(++documents);
       env_.Arm(write, fault);
+      testing_support::RecordingEventSink event_log;
       const std::string reply = Process(Request(document));
       env_.Disarm();
       posted = !env_.fired();
@@ -109,6 +112,12 @@ TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLi
       // Nothing that failed may be answered as done.
       EXPECT_NE(reply.find("<ERROR>Posting failed</ERROR>"), std::string::npos) << context << "\n"
                                                                                 << reply;
+      // The station's administrator reads of it in the system's event log, with the reason.
+      ASSERT_EQ(event_log.events().size(), 1u) << context;
+      EXPECT_EQ(event_log.events()[0].level, eventlog::Level::kWarning) << context;
+      const std::string& event = event_log.events()[0].text;
+      EXPECT_EQ(event.rfind("ROOM SERVICE order " + document + " for room 101 not posted: ", 0), 0u)
+          << context << "\n" << event;
       RepairReported();
       EXPECT_EQ(Problems(), std::vector<std::string>{}) << context;
       EXPECT_EQ(VisibleLines(document), 0) << context;

@@ -27,6 +27,7 @@
 #include "tests/lib/data/data_fixture.h"
 #include "tests/support/environment.h"
 #include "tests/support/headless.h"
+#include "tests/support/recording_event_sink.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ TEST_F(ErrorHandlerTest, LogsTheRecordAndQueuesTheMailWithHeaderAndCalls) {
   settings::Current().XEMAILNAME = "Hotel Uno";
   settings::Current().XEMAILADDR = "hotel@example.com";
   Press(frame::kIgnoreButton);
+  testing_support::RecordingEventSink event_log;
   frame::HandleError(OpenError(), {{"ERRORSYS", 12}, {"EXCHANGE:WM_TIMER", 0}, {"#32770", 7}});
 
   const std::string message = "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF";
@@ -223,6 +225,10 @@ TEST_F(ErrorHandlerTest, LogsTheRecordAndQueuesTheMailWithHeaderAndCalls) {
   EXPECT_NE(Field("E_MSGS", 1, "BODY").find(message + "\r\n\r\n" + detail), std::string::npos);
   // Headless: the error went to the log too.
   EXPECT_TRUE(Logged("ERROR DE SISTEMA: " + message));
+  // And to the system's event log, once, as an error: the message line and the calls.
+  ASSERT_EQ(event_log.events().size(), 1u);
+  EXPECT_EQ(event_log.events()[0].level, eventlog::Level::kError);
+  EXPECT_EQ(event_log.events()[0].text, message + "\r\n" + detail);
 }
 
 TEST_F(ErrorHandlerTest, QuittingMarksTheLoginRecord) {

@@ -1,0 +1,263 @@
+// The setup program under Wine, as hotel IT uses it: a silent install, an upgrade over a folder
+// with the site's own files (kept byte for byte), a silent uninstall that keeps them too; and the
+// interface as the Windows service ZIRUVUZ: started by the service manager it serves GETINFO,
+// and a stop closes every table and writes the counters before the service reports "stopped".
+// The program under Wine reports to the Application log (Wine shows error events on stderr).
+// Wine runs services only while an ordinary Wine process lives: the tests keep one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include "tests/app/program_run.h"
+#include "tests/support/environment.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/process.h"
+#include "tests/support/windows_build.h"
+#include "tools/ziruvuz_client/request_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing_support::kWine;
+using testing_support::RunProgram;
+using testing_support::WinePath;
+
+constexpr char kUninstallKey[] =
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZIRUVUZ";
+constexpr char kEventSourceKey[] =
+    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Interfaz ZIRUVUZ";
+const char* const kProgramFiles[] = {"ziruvuz.exe",        "csc32.dll",   "see32mt.dll",
+                                     "xbtool.exe",         "INSTALL.txt", "uninstall.exe",
+                                     "ziruvuz-client.exe"};
+
+// The setup program: ZV_WINDOWS_SETUP, else the one ./package-windows.sh made.
+std::string SetupProgram() {
+  const char* from_environment = std::getenv("ZV_WINDOWS_SETUP");
+  const fs::path setup = from_environment ? from_environment : ZV_DEFAULT_SETUP;
+  return fs::exists(setup) ? setup.string() : "";
+}
+
+#define ZV_REQUIRE_SETUP(setup)                                                              \
+  const std::string setup = SetupProgram();                                                  \
+  if (setup.empty()) {                                                                       \
+    if (::testing_support::WindowsRequired()) FAIL() << "no setup program: " ZV_DEFAULT_SETUP; \
+    GTEST_SKIP() << "no setup program: run ./package-windows.sh or set ZV_WINDOWS_SETUP";      \
+  }
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+testing_support::ProgramRun Wine(const std::vector<std::string>& args) {
+  return RunProgram(kWine, args, {}, /*merge_streams=*/true);
+}
+
+// The Start menu's Startup folder of every user, in the Wine prefix.
+fs::path CommonStartupFolder() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  const fs::path base = prefix ? prefix : fs::path(std::getenv("HOME")) / ".wine";
+  return base / "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/StartUp";
+}
+
+// Until `done` holds, for at most `seconds`.
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return done();
+}
+
+// The uninstaller starts a copy of itself elsewhere and returns at once: its work is done when
+// it has removed itself.
+void Uninstall(const fs::path& folder) {
+  const testing_support::ProgramRun run =
+      Wine({WinePath((folder / "uninstall.exe").string()), "/S"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(folder / "uninstall.exe"); }, 60));
+}
+
+// An ordinary Wine process for as long as the object lives: Wine ends its services soon after
+// the last one ends. Its standard input is ours; closing it ends the process.
+class WineSessionKeeper {
+ public:
+  WineSessionKeeper() {
+    const std::string command = std::string(kWine) + " cmd >/dev/null 2>&1";
+    pipe_ = ::popen(command.c_str(), "w");
+  }
+  ~WineSessionKeeper() {
+    if (pipe_) ::pclose(pipe_);
+  }
+  WineSessionKeeper(const WineSessionKeeper&) = delete;
+  WineSessionKeeper& operator=(const WineSessionKeeper&) = delete;
+
+ private:
+  FILE* pipe_;
+};
+
+TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
+  ZV_REQUIRE_SETUP(setup);
+  testing_support::TempDir dir;
+  const fs::path folder = dir.path() / "ZIRUVUZ";
+  WineSessionKeeper session;
+
+  auto started = Clock::now();
+  testing_support::ProgramRun run = Wine({setup, "/S", "/D=" + WinePath(folder.string())});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::cout << "silent install: " << SecondsSince(started) << " s\n";
+  for (const char* file : kProgramFiles) EXPECT_TRUE(fs::exists(folder / file)) << file;
+  run = Wine({"reg", "query", kUninstallKey, "/v", "QuietUninstallString"});
+  EXPECT_NE(run.out.find("uninstall.exe\" /S"), std::string::npos) << run.out;
+  run = Wine({"reg", "query", kEventSourceKey, "/v", "EventMessageFile"});
+  EXPECT_NE(run.out.find("ziruvuz.exe"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::exists(CommonStartupFolder() / "Interfaz ZIRUVUZ.lnk"));
+  const std::string setup_log = testing_support::ReadFileBytes(folder / "setup.log");
+  EXPECT_NE(setup_log.find("advfirewall firewall add rule name=\"Interfaz ZIRUVUZ\" dir=in "
+                           "action=allow program=\"" +
+                           WinePath(folder.string())),
+            std::string::npos)
+      << setup_log;
+
+  // What a site keeps beside the program, and a program file the upgrade must replace.
+  fs::create_directories(folder / "BASES");
+  std::string table_bytes;
+  for (int i = 0; i < 4096; ++i) table_bytes += static_cast<char>(i * 7);
+  const std::map<std::string, std::string> site_files = {
+      {"BASES/F_DIZU.DBF", table_bytes},
+      {"ziruvuz.ini", "[Exchange]\r\nLockWaitSeconds=9\r\n"},
+      {"ADS.DEF", "\\\\SERVER\\TARVISEN\\BASES\r\n"},
+      {"ziruvuz.stats", "requests 12\n"}};
+  for (const auto& [name, bytes] : site_files) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+  std::ofstream(folder / "ziruvuz.exe", std::ios::binary | std::ios::trunc) << "old program";
+
+  started = Clock::now();
+  run = Wine({setup, "/S", "/D=" + WinePath(folder.string())});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::cout << "silent upgrade: " << SecondsSince(started) << " s\n";
+  EXPECT_GT(fs::file_size(folder / "ziruvuz.exe"), 100000u);
+  for (const auto& [name, bytes] : site_files) {
+    EXPECT_EQ(testing_support::ReadFileBytes(folder / name), bytes) << "after the upgrade: " << name;
+  }
+
+  Uninstall(folder);
+  for (const char* file : kProgramFiles) EXPECT_FALSE(fs::exists(folder / file)) << file;
+  for (const auto& [name, bytes] : site_files) {
+    EXPECT_EQ(testing_support::ReadFileBytes(folder / name), bytes) << "after uninstalling: " << name;
+  }
+  EXPECT_NE(Wine({"reg", "query", kUninstallKey}).status, 0);
+  EXPECT_NE(Wine({"reg", "query", kEventSourceKey}).status, 0);
+  EXPECT_FALSE(fs::exists(CommonStartupFolder() / "Interfaz ZIRUVUZ.lnk"));
+}
+
+// The tables of a program folder as `xbtool verify` finds them.
+void ExpectTablesVerify(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder / "BASES")) {
+    if (entry.path().extension() != ".DBF") continue;
+    const testing_support::ProgramRun verify =
+        RunProgram(XBTOOL_PATH, {"verify", entry.path().string()});
+    EXPECT_EQ(verify.status, 0) << entry.path() << "\n" << verify.out << verify.err;
+  }
+}
+
+std::string GetInfo(int port) {
+  zvclient::RequestFields fields;
+  fields.action = zvclient::RequestAction::kGetInfo;
+  fields.user = "ZIRUVUZ";
+  fields.password = "ZV-2024";
+  fields.room = "107";
+  fields.first_name = "Carlos";
+  fields.last_name = "Castro";
+  program_run::Peer peer(port);
+  EXPECT_TRUE(peer.connected());
+  peer.Send(zvclient::BuildRequest(fields, "127.0.0.1"));
+  return peer.ReadUntilClosed(std::chrono::seconds(30)).bytes;
+}
+
+TEST(SetupWineTest, TheServiceServesAndStopsWithEveryTableClosed) {
+  ZV_REQUIRE_SETUP(setup);
+  ZV_REQUIRE_WINDOWS_PROGRAM(windows_exe, "app/ziruvuz.exe");
+  ZV_REQUIRE_WINDOWS_PROGRAM(windows_csc32, "platform/sockets/csc32.dll");
+  testing_support::TempDir dir;
+  const int port = program_run::FreePort();
+  // A folder with its tables already: the setup program starts the new service.
+  program_run::MakeProgramFolder(dir, port, {windows_exe, windows_csc32});
+  const std::string folder = WinePath(dir.path().string());
+  WineSessionKeeper session;
+
+  testing_support::ProgramRun run = Wine({setup, "/S", "/SERVICE", "/D=" + folder});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string setup_log = testing_support::ReadFileBytes(dir.path() / "setup.log");
+  EXPECT_NE(setup_log.find("sc.exe\" failure ZIRUVUZ reset= 86400 actions= "
+                           "restart/60000/restart/60000/restart/300000"),
+            std::string::npos)
+      << setup_log;
+  EXPECT_FALSE(fs::exists(CommonStartupFolder() / "Interfaz ZIRUVUZ.lnk"));
+  run = Wine({"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Services\\ZIRUVUZ"});
+  EXPECT_NE(run.out.find("DelayedAutostart    REG_DWORD    0x1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Start    REG_DWORD    0x2"), std::string::npos) << run.out;
+
+  ASSERT_TRUE(WaitFor([&] { return program_run::Listening(port); }, 60)) << setup_log;
+  EXPECT_NE(Wine({"sc", "query", "ZIRUVUZ"}).out.find("RUNNING"), std::string::npos);
+  const std::string reply = GetInfo(port);
+  EXPECT_NE(reply.find("Castro"), std::string::npos) << reply;
+
+  run = Wine({"net", "stop", "ZIRUVUZ"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(Wine({"sc", "query", "ZIRUVUZ"}).out.find("STOPPED"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.path() / "ziruvuz.stats"));
+  ExpectTablesVerify(dir.path());
+
+  // From the service manager's start to a server that answers: "running" comes once it listens.
+  const auto started = Clock::now();
+  run = Wine({"net", "start", "ZIRUVUZ"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  const double reported_running = SecondsSince(started);
+  EXPECT_TRUE(program_run::Listening(port)) << "running reported before listening";
+  std::cout << "service start to running (listening): " << reported_running << " s\n";
+  fs::remove(dir.path() / "ziruvuz.stats");
+
+  // The uninstaller stops the service first: the tables are closed, the counters written.
+  Uninstall(dir.path());
+  EXPECT_NE(Wine({"sc", "query", "ZIRUVUZ"}).status, 0);
+  EXPECT_FALSE(program_run::Listening(port));
+  EXPECT_TRUE(fs::exists(dir.path() / "ziruvuz.stats"));
+  ExpectTablesVerify(dir.path());
+}
+
+// A start-up error: the program ends with its failure status and an error event, which Wine
+// shows on standard error.
+TEST(SetupWineTest, AFailedStartReportsAnErrorEvent) {
+  ZV_REQUIRE_WINDOWS_PROGRAM(windows_exe, "app/ziruvuz.exe");
+  ZV_REQUIRE_WINDOWS_PROGRAM(windows_csc32, "platform/sockets/csc32.dll");
+  testing_support::TempDir dir;
+  program_run::MakeProgramFolder(dir, program_run::FreePort(), {windows_exe, windows_csc32});
+  std::ofstream(dir.path() / "ADS.DEF") << "Q:\\NO\\SUCH\\BASES\r\n";
+  const char* wine_debug = std::getenv("WINEDEBUG");
+  const std::string kept_wine_debug = wine_debug ? wine_debug : "";
+  testing_support::SetEnvironment("ZV_HEADLESS", "1");
+  testing_support::SetEnvironment("WINEDEBUG", "err+eventlog");
+  program_run::ProgramRun program(dir.path(), {kWine, (dir.path() / "ziruvuz.exe").string()});
+  const int status = program.WaitForExit(60);
+  testing_support::UnsetEnvironment("ZV_HEADLESS");
+  if (wine_debug) {
+    testing_support::SetEnvironment("WINEDEBUG", kept_wine_debug);
+  } else {
+    testing_support::UnsetEnvironment("WINEDEBUG");
+  }
+  EXPECT_EQ(status, 1) << program.Log();
+  const std::string log = program.Log();
+  EXPECT_NE(log.find("err:eventlog:ReportEventW"), std::string::npos) << log;
+  EXPECT_NE(log.find("ended with exit status 1"), std::string::npos) << log;
+}
+
+}  // namespace
