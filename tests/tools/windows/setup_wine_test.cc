@@ -51,6 +51,16 @@ std::string SetupProgram() {
     GTEST_SKIP() << "no setup program: run ./package-windows.sh or set ZV_WINDOWS_SETUP";      \
   }
 
+// A Linux path as Windows programs write it, with backslashes (the setup program's /D= takes
+// no other kind).
+std::string WindowsPath(const fs::path& linux_path) {
+  std::string path = WinePath(linux_path.string());
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -80,7 +90,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
 // it has removed itself.
 void Uninstall(const fs::path& folder) {
   const testing_support::ProgramRun run =
-      Wine({WinePath((folder / "uninstall.exe").string()), "/S"});
+      Wine({WindowsPath(folder / "uninstall.exe"), "/S"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(folder / "uninstall.exe"); }, 60));
 }
@@ -110,7 +120,7 @@ TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
   WineSessionKeeper session;
 
   auto started = Clock::now();
-  testing_support::ProgramRun run = Wine({setup, "/S", "/D=" + WinePath(folder.string())});
+  testing_support::ProgramRun run = Wine({setup, "/S", "/D=" + WindowsPath(folder)});
   ASSERT_EQ(run.status, 0) << run.out;
   std::cout << "silent install: " << SecondsSince(started) << " s\n";
   for (const char* file : kProgramFiles) EXPECT_TRUE(fs::exists(folder / file)) << file;
@@ -122,7 +132,7 @@ TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
   const std::string setup_log = testing_support::ReadFileBytes(folder / "setup.log");
   EXPECT_NE(setup_log.find("advfirewall firewall add rule name=\"Interfaz ZIRUVUZ\" dir=in "
                            "action=allow program=\"" +
-                           WinePath(folder.string())),
+                           WindowsPath(folder)),
             std::string::npos)
       << setup_log;
 
@@ -141,7 +151,7 @@ TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
   std::ofstream(folder / "ziruvuz.exe", std::ios::binary | std::ios::trunc) << "old program";
 
   started = Clock::now();
-  run = Wine({setup, "/S", "/D=" + WinePath(folder.string())});
+  run = Wine({setup, "/S", "/D=" + WindowsPath(folder)});
   ASSERT_EQ(run.status, 0) << run.out;
   std::cout << "silent upgrade: " << SecondsSince(started) << " s\n";
   EXPECT_GT(fs::file_size(folder / "ziruvuz.exe"), 100000u);
@@ -191,7 +201,7 @@ TEST(SetupWineTest, TheServiceServesAndStopsWithEveryTableClosed) {
   const int port = program_run::FreePort();
   // A folder with its tables already: the setup program starts the new service.
   program_run::MakeProgramFolder(dir, port, {windows_exe, windows_csc32});
-  const std::string folder = WinePath(dir.path().string());
+  const std::string folder = WindowsPath(dir.path());
   WineSessionKeeper session;
 
   testing_support::ProgramRun run = Wine({setup, "/S", "/SERVICE", "/D=" + folder});
