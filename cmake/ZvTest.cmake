@@ -2,16 +2,20 @@
 # tests are registered with CTest under the given label (unit, integration, e2e; picture for
 # those that only make the documentation's pictures). With CHILD_ROLES the program can start
 # copies of itself (tests/support/child_role.h).
-# RESOURCE_LOCK names a resource the tests must not share with others that name it.
+# RESOURCE_LOCK names a resource the tests must not share with others that name it; TIMEOUT
+# (seconds) ends each of its tests that runs longer.
 # Tests see the fixture folder as ZV_FIXTURES_DIR.
 #
 # The Windows build runs each test program under wine64 (the toolchain's emulator) as one CTest
 # test: a Wine start per test case would cost more than the cases themselves.
 function(zv_add_test name label)
-  cmake_parse_arguments(ARG "CHILD_ROLES" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CHILD_ROLES" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   set(properties LABELS ${label})
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_CHILD_ROLES)
