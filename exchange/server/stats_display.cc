@@ -11,8 +11,9 @@ StatsDisplay ShownStats(const exchange::ExchangeStats::Counters& c) {
                    "  Repeated orders " + to_string(c.repeated_orders);
   const uint64_t closed =
       c.closed_idle + c.closed_request_timeout + c.closed_too_large + c.accepts_failed;
-  shown.bounds = "Closed by bounds " + to_string(closed) + "  Slowest " +
-                 to_string(c.slowest_request_ms) + " ms (" +
+  shown.bounds = "Closed by bounds " + to_string(closed) + "  Refused " +
+                 to_string(c.refused_address) + "  Locked out " + to_string(c.locked_out) +
+                 "  Slowest " + to_string(c.slowest_request_ms) + " ms (" +
                  exchange::StatsName(c.slowest_request_action) + ")";
   if (const auto& at = c.last_request) {
     char text[32];
