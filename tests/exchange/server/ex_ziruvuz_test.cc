@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "exchange/server/request_gathering.h"
 #include "lib/data/data_error.h"
@@ -307,6 +308,45 @@ TEST_F(ExchangeServerTest, PeerThatHalfClosesAfterItsRequestGetsTheWholeReply) {
     EXPECT_TRUE(reply.ends_with("</soap:Body>\r\n</soap:Envelope>\r\n")) << reply;
   }
   EXPECT_EQ(LoggedTexts().size(), 4u);
+}
+
+// Bytes a peer sends after the envelope's end (its body's trailing CR LF in a later segment, a
+// second request once the reply has begun) are not a request: the peer gets its whole reply and
+// then the end of the stream, not a reset that would make its system throw the reply away.
+TEST_F(ExchangeServerTest, BytesAfterTheEnvelopesEndDoNotCostThePeerItsReply) {
+  ASSERT_TRUE(kGetInfoRequest.ends_with("</soap:Envelope>\r\n"));
+  const std::string envelope = kGetInfoRequest.substr(0, kGetInfoRequest.size() - 2);
+  struct Case {
+    const char* what;
+    std::string late;
+    bool after_the_reply;  // sent once the reply has begun to arrive, else 50 ms later
+  } cases[] = {
+      {"trailing CR LF 50 ms later", "\r\n", false},
+      {"a second request after the reply", kGetInfoRequest, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sock_test::TestClient client = Connected();
+    auto received = std::async(std::launch::async, [&] {
+      client.Send(envelope);
+      std::string first;
+      if (c.after_the_reply) {
+        first = client.ReadSome();
+      } else {
+        std::this_thread::sleep_for(50ms);
+      }
+      client.Send(c.late);
+      sock_test::Received rest = client.ReadToEnd();
+      rest.bytes.insert(0, first);
+      return rest;
+    });
+    ASSERT_TRUE(RunUntil([&] { return received.wait_for(0s) == std::future_status::ready; }));
+    const sock_test::Received reply = received.get();
+    EXPECT_TRUE(reply.bytes.starts_with(kReplyStart)) << reply.bytes;
+    EXPECT_TRUE(reply.bytes.ends_with("</soap:Body>\r\n</soap:Envelope>\r\n")) << reply.bytes;
+    EXPECT_EQ(reply.ending, sock_test::Ending::kOrderly);
+  }
+  EXPECT_EQ(LoggedTexts().size(), 4u) << "one request and its reply per connection";
 }
 
 TEST_F(ExchangeServerTest, RequestWithoutReplyFromAPeerThatEndedClosesItsConnection) {
