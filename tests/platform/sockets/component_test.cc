@@ -170,19 +170,21 @@ TEST_F(ComponentTest, SendThenCloseDeliversEveryByte) {
 // stream, never a reset that would make its system throw the reply away.
 TEST_F(ComponentTest, BytesThePeerSendsLateAreDroppedAndItsStreamEndsInOrder) {
   const std::string request = "<Envelope>request</Envelope>";
-  const std::string reply(100000, 'r');
   struct Case {
     const char* what;
     std::string late;
     bool after_the_reply;  // sent once the reply has begun to arrive, else 50 ms after the request
     std::chrono::milliseconds pause;  // from the reply to the close
+    size_t reply_size;  // a long reply is still going out at the close, a short one is not
   } cases[] = {
-      {"trailing CR LF, unread at the close", "\r\n", false, 300ms},
-      {"trailing CR LF, after the close", "\r\n", false, 0ms},
-      {"a second request after the reply", request, true, 300ms},
+      {"trailing CR LF, unread at the close", "\r\n", false, 300ms, 100000},
+      {"trailing CR LF, after the close of a long reply", "\r\n", false, 0ms, 100000},
+      {"trailing CR LF, after the close of a short reply", "\r\n", false, 0ms, 300},
+      {"a second request after the reply", request, true, 300ms, 100000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string reply(c.reply_size, 'r');
     TestClient client;
     const int32_t handle = ConnectAndAccept(client);
     auto received = std::async(std::launch::async, [&] {
