@@ -18,5 +18,7 @@ ExchangeSettings ReadExchangeSettings() {
   return {Seconds("RequestTimeoutSeconds", defaults.request_timeout_seconds),
           Seconds("LockWaitSeconds", defaults.lock_wait_seconds),
           win::GetProfileInt(kSection, "RepeatOrderCheck", 1) != 0,
-          win::GetProfileInt(kSection, "ServeDuringPause", 0) == 1};
+          win::GetProfileInt(kSection, "ServeDuringPause", 0) == 1,
+          win::GetProfileString(kSection, "TlsCertificate", ""),
+          win::GetProfileString(kSection, "TlsKey", "")};
 }

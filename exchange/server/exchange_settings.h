@@ -3,6 +3,8 @@
 // when the server window opens. A missing key, or a value that is not a whole number from 0 on,
 // keeps the default.
 
+#include <string>
+
 struct ExchangeSettings {
   // RequestTimeoutSeconds: a connection that has not brought a complete request this long after
   // its accept is closed (a peer trickling bytes is never idle). 0: no bound.
@@ -16,6 +18,11 @@ struct ExchangeSettings {
   // its connection's close (and answers an address's "Bad User" no sooner than a second after
   // its previous one); 0 holds everything for that second.
   bool serve_during_pause = false;
+  // TlsCertificate, TlsKey: PEM files (relative to the program directory, or absolute) of the
+  // certificate chain and private key; with both set the listener speaks TLS only. Empty: plain
+  // text, as before.
+  std::string tls_certificate;
+  std::string tls_key;
 };
 
 ExchangeSettings ReadExchangeSettings();
