@@ -17,7 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::kGetInfoRequest;
 
-const std::string kFixtures = ZV_FIXTURES_DIR "/tls/";
+// Absolute in the system's own terms (on Windows with its drive), as a site writes it.
+const std::string kFixtures =
+    std::filesystem::absolute(ZV_FIXTURES_DIR "/tls").string() + std::string(1, std::filesystem::path::preferred_separator);
 
 // The window listening with the test certificate and key, named relative to the program
 // directory, where they are copied.
@@ -27,7 +29,7 @@ class TlsServerTest : public testing_support::ServerFixture {
     for (const char* name : {"server.crt", "server.key"}) {
       std::filesystem::copy_file(kFixtures + name, dir_.File(name));
     }
-    std::ofstream(dir_.File("ziruvuz.ini"))
+    std::ofstream(dir_.File("ziruvuz.ini"), std::ios::binary)
         << "[Exchange]\r\nTlsCertificate=server.crt\r\nTlsKey=server.key\r\n";
     ServerFixture::SetUp();
   }
