@@ -61,6 +61,21 @@ TEST_F(TlsServerTest, PlainTextClientGetsNoReplyAndIsNotARequest) {
   EXPECT_EQ(ReceivePane().find("ZIRUVUZ>"), std::string::npos) << ReceivePane();
 }
 
+// A handshake that stalls halfway brings the window nothing to read: the idle sweep closes it
+// as any silent connection, and the peer's connection ends.
+TEST_F(TlsServerTest, StalledHandshakeIsClosedByTheIdleSweep) {
+  sock_test::TestClient client = Connected();
+  const std::string half_a_client_hello("\x16\x03\x01\x00\xc8\x01\x00\x00\xc4\x03\x03", 11);
+  ASSERT_TRUE(client.Send(half_a_client_hello));
+  RunUntil([] { return false; }, 200ms);  // the bytes arrive and go to the handshake
+  EXPECT_EQ(server_->nSocket.size(), 1u);
+  clock_.AdvanceMs(5001);
+  Sweep();
+  EXPECT_TRUE(server_->nSocket.empty());
+  EXPECT_EQ(ReplyTo(client), "");
+  EXPECT_TRUE(LoggedTexts().empty());
+}
+
 class TlsSettingsTest : public testing_support::ServerFixture {};
 
 // Each of these leaves the window open, saying why it does not listen (in the receive pane and
