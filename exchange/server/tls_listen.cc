@@ -59,8 +59,8 @@ std::string ListenFailureText(const std::string& address, int32_t port, int32_t 
         break;
     }
   }
-  const std::string reason = "error " + std::to_string(code) +
-                             (description.empty() ? "" : ": " + description);
+  const std::string reason =
+      "error " + std::to_string(code) + (description.empty() ? "" : ": " + description);
   const std::string where = "Not listening on " + address + ":" + std::to_string(port);
   return what.empty() ? where + " (" + reason + ")" : where + ": " + what + " (" + reason + ")";
 }

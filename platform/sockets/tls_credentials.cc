@@ -86,8 +86,7 @@ std::shared_ptr<TlsCredentials> TlsCredentials::Load(const std::string& certific
   } else {
     mbedtls_ssl_config& config = credentials->config_;
     mbedtls_ssl_conf_rng(&config, mbedtls_ctr_drbg_random, &credentials->random_);
-    mbedtls_ssl_conf_min_version(&config, MBEDTLS_SSL_MAJOR_VERSION_3,
-                                 MBEDTLS_SSL_MINOR_VERSION_3);
+    mbedtls_ssl_conf_min_version(&config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
     mbedtls_ssl_conf_ciphersuites(&config, kCipherSuites);
     return credentials;
   }

@@ -84,9 +84,9 @@ void TlsServerSession::Progress() {
     }
   }
   while (!plaintext_out_.empty() && !closed_) {
-    const int result = mbedtls_ssl_write(&ssl_, reinterpret_cast<const unsigned char*>(
-                                                    plaintext_out_.data()),
-                                         plaintext_out_.size());
+    const int result =
+        mbedtls_ssl_write(&ssl_, reinterpret_cast<const unsigned char*>(plaintext_out_.data()),
+                          plaintext_out_.size());
     if (result <= 0) {
       failed_ = result != MBEDTLS_ERR_SSL_WANT_WRITE && result != MBEDTLS_ERR_SSL_WANT_READ;
       return;

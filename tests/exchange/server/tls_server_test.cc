@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 using testing_support::kGetInfoRequest;
 
 // Absolute in the system's own terms (on Windows with its drive), as a site writes it.
-const std::string kFixtures =
-    std::filesystem::absolute(ZV_FIXTURES_DIR "/tls").string() + std::string(1, std::filesystem::path::preferred_separator);
+const std::string kFixtures = std::filesystem::absolute(ZV_FIXTURES_DIR "/tls").string() +
+                              std::string(1, std::filesystem::path::preferred_separator);
 
 // The window listening with the test certificate and key, named relative to the program
 // directory, where they are copied.
@@ -92,16 +92,19 @@ TEST_F(TlsSettingsTest, UnusableTlsSettingsNameTheFileAndNothingListens) {
     std::string says;
   } cases[] = {
       {"missing certificate", kFixtures + "absent.crt", key,
-       "cannot read TLS certificate " + kFixtures + "absent.crt (error -12: the TLS certificate "
-       "file is missing or cannot be read)"},
+       "cannot read TLS certificate " + kFixtures +
+           "absent.crt (error -12: the TLS certificate "
+           "file is missing or cannot be read)"},
       {"missing key", certificate, kFixtures + "absent.key",
-       "cannot read TLS key " + kFixtures + "absent.key (error -14: the TLS key file is missing "
-       "or cannot be read)"},
+       "cannot read TLS key " + kFixtures +
+           "absent.key (error -14: the TLS key file is missing "
+           "or cannot be read)"},
       {"a certificate that is no certificate", key, key,
        "cannot use TLS certificate " + key + " (error -13: "},
       {"another certificate's key", certificate, kFixtures + "other.key",
        "TLS key " + kFixtures + "other.key does not belong to certificate " + certificate},
-      {"only the certificate", certificate, "", "TlsCertificate is set in ziruvuz.ini but TlsKey is not"},
+      {"only the certificate", certificate, "",
+       "TlsCertificate is set in ziruvuz.ini but TlsKey is not"},
       {"only the key", "", key, "TlsKey is set in ziruvuz.ini but TlsCertificate is not"},
   };
   for (const Case& c : cases) {

@@ -231,8 +231,8 @@ TEST_F(ComponentTest, PeerThatKeepsSendingAfterTheCloseIsCutOff) {
   auto sender = std::async(std::launch::async, [&] {
     while (!stop && client.Send(std::string(1000, 'x'))) std::this_thread::sleep_for(10ms);
   });
-  const bool cut_off = sock_test::PumpUntil(
-      [&] { return sender.wait_for(0s) == std::future_status::ready; }, 15s);
+  const bool cut_off =
+      sock_test::PumpUntil([&] { return sender.wait_for(0s) == std::future_status::ready; }, 15s);
   stop = true;
   EXPECT_TRUE(cut_off) << "the peer could send on for 15 s";
   sender.wait();

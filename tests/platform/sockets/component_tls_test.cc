@@ -114,7 +114,9 @@ TEST_F(ComponentTlsTest, PlainTextOldVersionsAndCbcSuitesAreRefused) {
     TlsClientOffer offer;
   } cases[] = {
       {"plain text", true, {}},
-      {"TLS 1.0 and 1.1 only", false, {MBEDTLS_SSL_MINOR_VERSION_1, MBEDTLS_SSL_MINOR_VERSION_2, {}}},
+      {"TLS 1.0 and 1.1 only",
+       false,
+       {MBEDTLS_SSL_MINOR_VERSION_1, MBEDTLS_SSL_MINOR_VERSION_2, {}}},
       {"CBC suites only",
        false,
        {MBEDTLS_SSL_MINOR_VERSION_3,

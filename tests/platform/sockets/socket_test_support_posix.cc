@@ -4,10 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <QCoreApplication>
 #include <QTimer>
+#include <cerrno>
 #include <utility>
 
 #include "tests/platform/sockets/socket_test_support.h"
@@ -66,7 +65,7 @@ Received TestClient::ReadToEnd() {
     received.bytes.append(chunk, static_cast<size_t>(n));
   }
   if (n < 0) {
-    received.ending = errno == ECONNRESET                     ? Ending::kReset
+    received.ending = errno == ECONNRESET                       ? Ending::kReset
                       : errno == EAGAIN || errno == EWOULDBLOCK ? Ending::kTimedOut
                                                                 : Ending::kOtherError;
   }

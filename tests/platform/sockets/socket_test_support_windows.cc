@@ -67,7 +67,7 @@ Received TestClient::ReadToEnd() {
   }
   if (n < 0) {
     const int error = ::WSAGetLastError();
-    received.ending = error == WSAECONNRESET ? Ending::kReset
+    received.ending = error == WSAECONNRESET  ? Ending::kReset
                       : error == WSAETIMEDOUT ? Ending::kTimedOut
                                               : Ending::kOtherError;
   }

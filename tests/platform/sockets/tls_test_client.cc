@@ -68,9 +68,9 @@ int TlsTestClient::Handshake() {
 bool TlsTestClient::Send(const std::string& plaintext) {
   size_t sent = 0;
   while (sent < plaintext.size()) {
-    const int result = mbedtls_ssl_write(
-        &ssl_, reinterpret_cast<const unsigned char*>(plaintext.data()) + sent,
-        plaintext.size() - sent);
+    const int result =
+        mbedtls_ssl_write(&ssl_, reinterpret_cast<const unsigned char*>(plaintext.data()) + sent,
+                          plaintext.size() - sent);
     if (result <= 0) return false;
     sent += static_cast<size_t>(result);
   }
