@@ -9,6 +9,7 @@
 #include "exchange/server/log_pane.h"
 #include "exchange/server/request_gathering.h"
 #include "exchange/server/stats_display.h"
+#include "exchange/server/tls_listen.h"
 #include "exchange/xml/password_mask.h"
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
@@ -238,18 +239,29 @@ void EX_ZIRUVUZ::NoteRequest(int handle, const std::string& text) {
 }
 
 void EX_ZIRUVUZ::START_TCP(const std::string& address, int32_t port) {
-  ws.emplace(this, hwnd, address, port, kConnectMessage, kFirstDataMessage);
+  // Half the TLS settings: nothing listens (ReportListenFailure says why), never plain text.
+  if (!TlsSettingsProblem(settings_).empty()) return;
+  ws.emplace(this, hwnd, address, port, kConnectMessage, kFirstDataMessage,
+             TlsFilesOf(settings_, progdir::ProgramDirectory()));
   ++WindowsUsingComponent();
 }
 
 void EX_ZIRUVUZ::ReportListenFailure(const std::string& address, int32_t port) {
-  const int32_t code = ws->rSock.value_or(net::kEntryPointUnavailable);
-  if (code >= 0) return;
-  std::string description(256, ' ');
-  const int32_t length = CSCERRORTEXT(code, description, static_cast<int32_t>(description.size()));
-  description.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  Add_EText("Not listening on " + address + ":" + std::to_string(port) + " (error " +
-            std::to_string(code) + (description.empty() ? "" : ": " + description) + ")");
+  std::string text;
+  if (const std::string problem = TlsSettingsProblem(settings_); !problem.empty()) {
+    text = "Not listening on " + address + ":" + std::to_string(port) + ": " + problem;
+  } else {
+    const int32_t code = ws->rSock.value_or(net::kEntryPointUnavailable);
+    if (code >= 0) return;
+    std::string description(256, ' ');
+    const int32_t length =
+        CSCERRORTEXT(code, description, static_cast<int32_t>(description.size()));
+    description.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    text = ListenFailureText(address, port, code, description,
+                             TlsFilesOf(settings_, progdir::ProgramDirectory()));
+  }
+  Add_EText(text);
+  win::Log(text);
 }
 
 void EX_ZIRUVUZ::Accept() {

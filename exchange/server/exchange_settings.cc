@@ -22,5 +22,7 @@ ExchangeSettings ReadExchangeSettings() {
           win::GetProfileInt(kSection, "ServeDuringPause", 0) == 1,
           win::GetProfileString(kSection, "AllowFrom", ""),
           Count("BadUserLimit", defaults.bad_user_limit),
-          Count("BadUserLockMinutes", defaults.bad_user_lock_minutes)};
+          Count("BadUserLockMinutes", defaults.bad_user_lock_minutes),
+          win::GetProfileString(kSection, "TlsCertificate", ""),
+          win::GetProfileString(kSection, "TlsKey", "")};
 }

@@ -25,6 +25,11 @@ struct ExchangeSettings {
   // at accept for BadUserLockMinutes. 0 for either: no lock-out.
   int bad_user_limit = 10;
   int bad_user_lock_minutes = 15;
+  // TlsCertificate, TlsKey: PEM files (relative to the program directory, or absolute) of the
+  // certificate chain and private key; with both set the listener speaks TLS only. Empty: plain
+  // text, as before.
+  std::string tls_certificate;
+  std::string tls_key;
 };
 
 ExchangeSettings ReadExchangeSettings();
