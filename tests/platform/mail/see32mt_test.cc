@@ -82,16 +82,63 @@ TEST_F(See32mtTest, SendsOneHtmlMailWithTheHeadersAndRecipient) {
   EXPECT_FALSE(Has(sessions[0].commands, "DATA"));
 }
 
-TEST_F(See32mtTest, LogsInWithUserAndPasswordWhenGiven) {
-  SmtpSink sink(SmtpSink::Login::kAccepted);
-  ASSERT_EQ(Connect(sink.port(), "mailer", "s3cret"), 0);
-  ASSERT_EQ(Send("x"), 0);
-  std::vector<SmtpSink::Session> sessions = sink.Sessions(2);
-  ASSERT_EQ(sessions.size(), 2u);
-  // AUTH PLAIN carries "\0mailer\0s3cret" in base 64.
-  for (const SmtpSink::Session& session : sessions) {
-    EXPECT_TRUE(Has(session.commands, "AUTH PLAIN AG1haWxlcgBzM2NyZXQ=") ||
-                Has(session.commands, "AG1haWxlcgBzM2NyZXQ="));
+// The sink offers no STARTTLS: a password reaches it only when the site allows plain login.
+TEST_F(See32mtTest, APasswordGoesInClearOnlyWhenPlainLoginIsAllowed) {
+  struct Case {
+    const char* name;
+    const char* user;
+    int32_t allow_plain_login;
+    int32_t connected;  // what seeSmtpConnect returns
+  } cases[] = {
+      {"password, plain login not allowed", "mailer", 0, SEE_PLAIN_LOGIN_REFUSED},
+      {"password, plain login allowed", "mailer", 1, 0},
+      {"no password", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpSink sink(SmtpSink::Login::kAccepted);
+    ASSERT_EQ(Entry<SeeAllowPlainLoginFn>("seeAllowPlainLogin")(c.allow_plain_login), 0);
+    ASSERT_EQ(Connect(sink.port(), c.user, *c.user ? "s3cret" : ""), c.connected);
+    const bool sent = c.connected == 0;
+    EXPECT_EQ(Send("x"), sent ? 0 : SEE_NOT_CONNECTED);
+    Entry<SeeCloseFn>("seeClose")();
+
+    std::vector<SmtpSink::Session> sessions = sink.Sessions(sent ? 2 : 1);
+    ASSERT_EQ(sessions.size(), sent ? 2u : 1u);
+    for (const SmtpSink::Session& session : sessions) {
+      // AUTH PLAIN carries "\0mailer\0s3cret" in base 64.
+      const bool logged_in = Has(session.commands, "AUTH PLAIN AG1haWxlcgBzM2NyZXQ=") ||
+                             Has(session.commands, "AG1haWxlcgBzM2NyZXQ=");
+      EXPECT_EQ(logged_in, *c.user && sent);
+      const bool any_auth = std::any_of(session.commands.begin(), session.commands.end(),
+                                        [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
+      EXPECT_EQ(any_auth, logged_in);
+    }
+    if (sent) {
+      EXPECT_TRUE(Has(sessions[1].commands, "DATA"));
+    }
+  }
+  EXPECT_EQ(Describe(SEE_PLAIN_LOGIN_REFUSED),
+            "the SMTP server offers no TLS; the password is not sent in clear");
+}
+
+TEST(SmtpTlsUseTest, TlsFromTheStartOn465AndRequiredForAPasswordUnlessPlainLoginIsAllowed) {
+  struct Case {
+    int port;
+    const char* user;
+    bool allow_plain_login;
+    mail::TlsUse expected;
+  } cases[] = {
+      {465, "", false, mail::TlsUse::kFromStart},
+      {465, "mailer", true, mail::TlsUse::kFromStart},
+      {587, "mailer", false, mail::TlsUse::kRequired},
+      {25, "mailer", true, mail::TlsUse::kWhenOffered},
+      {25, "", false, mail::TlsUse::kWhenOffered},
+  };
+  for (const Case& c : cases) {
+    mail::SmtpServer server{"h", c.port, "<a@b>", c.user, "pw", ""};
+    EXPECT_EQ(mail::ChooseTlsUse(server, c.allow_plain_login), c.expected)
+        << c.port << " " << c.user << " " << c.allow_plain_login;
   }
 }
 
@@ -102,6 +149,7 @@ TEST_F(See32mtTest, FailuresComeBackAsNegativeCodesWithTheirText) {
   closed.Close();  // nothing listens there any more
   SmtpSink refusing(SmtpSink::Login::kRefused);
   ASSERT_EQ(Entry<SeeSetTimeoutsFn>("seeSetTimeouts")(300, 300), 0);
+  ASSERT_EQ(Entry<SeeAllowPlainLoginFn>("seeAllowPlainLogin")(1), 0);  // the sink has no TLS
 
   struct Case {
     const char* name;
