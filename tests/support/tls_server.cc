@@ -96,7 +96,23 @@ struct ServerSession {
   mbedtls_ssl_context ssl;
 };
 
+// The handshake over `transport`: 0, or the library's code of its failure.
+int Handshake(ServerSession& session, Transport& transport) {
+  mbedtls_ssl_set_bio(&session.ssl, &transport, SendAll, ReceiveSome, nullptr);
+  int code;
+  while ((code = mbedtls_ssl_handshake(&session.ssl)) == MBEDTLS_ERR_SSL_WANT_READ) {
+  }
+  return code;
+}
+
 }  // namespace
+
+bool TlsHandshakeCompletes(LoopbackConnection& connection, const std::string& certificate_file,
+                           const std::string& key_file) {
+  ServerSession session;
+  Transport transport{connection, Clock::now() + kLimit, {}};
+  return session.Prepare(certificate_file, key_file) == 0 && Handshake(session, transport) == 0;
+}
 
 TlsOneConnectionServer::TlsOneConnectionServer(std::string certificate_file, std::string key_file,
                                                std::string reply)
@@ -126,10 +142,7 @@ void TlsOneConnectionServer::Serve(const std::string& certificate_file,
     return;
   }
   Transport transport{*connection, Clock::now() + kLimit, {}};
-  mbedtls_ssl_set_bio(&session.ssl, &transport, SendAll, ReceiveSome, nullptr);
-  int code;
-  while ((code = mbedtls_ssl_handshake(&session.ssl)) == MBEDTLS_ERR_SSL_WANT_READ) {
-  }
+  int code = Handshake(session, transport);
   if (code != 0) {
     served_.error = "handshake: " + Text(code);
     return;

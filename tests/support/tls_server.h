@@ -11,6 +11,11 @@
 
 namespace testing_support {
 
+// Runs the server's side of a TLS handshake over `connection` with the certificate and key
+// files, within 10 s; true when the handshake completed. The session ends with the call.
+bool TlsHandshakeCompletes(LoopbackConnection& connection, const std::string& certificate_file,
+                           const std::string& key_file);
+
 class TlsOneConnectionServer {
  public:
   TlsOneConnectionServer(std::string certificate_file, std::string key_file, std::string reply);

@@ -2,6 +2,7 @@
 // server, with and without a login, and failures that come back as codes within the timeouts.
 #include "platform/mail/see32mt.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/dynlib/library.h"
 #include "platform/mail/smtp_session.h"
+#include "tests/support/environment.h"
 #include "tests/support/smtp_sink.h"
 
 namespace {
@@ -82,23 +84,46 @@ TEST_F(See32mtTest, SendsOneHtmlMailWithTheHeadersAndRecipient) {
   EXPECT_FALSE(Has(sessions[0].commands, "DATA"));
 }
 
-// The sink offers no STARTTLS: a password reaches it only when the site allows plain login.
+// A password never reaches a server in clear unless the site allows plain login; the test
+// certificate that the sink's STARTTLS offers is trusted by no system, so that handshake fails.
 TEST_F(See32mtTest, APasswordGoesInClearOnlyWhenPlainLoginIsAllowed) {
+  using StartTls = SmtpSink::StartTls;
+  constexpr int32_t kTransportFailure = SEE_TRANSPORT_BASE;
   struct Case {
     const char* name;
+    StartTls start_tls;
     const char* user;
     int32_t allow_plain_login;
-    int32_t connected;  // what seeSmtpConnect returns
+    int32_t connected;  // what seeSmtpConnect returns; kTransportFailure: any transport failure
   } cases[] = {
-      {"password, plain login not allowed", "mailer", 0, SEE_PLAIN_LOGIN_REFUSED},
-      {"password, plain login allowed", "mailer", 1, 0},
-      {"no password", "", 0, 0},
+      {"no STARTTLS, password", StartTls::kNotOffered, "mailer", 0, SEE_PLAIN_LOGIN_REFUSED},
+      {"no STARTTLS, password, plain login allowed", StartTls::kNotOffered, "mailer", 1, 0},
+      {"no STARTTLS, no password", StartTls::kNotOffered, "", 0, 0},
+      {"STARTTLS refused, password", StartTls::kRefused, "mailer", 0, SEE_PLAIN_LOGIN_REFUSED},
+      {"STARTTLS refused, password, plain login allowed", StartTls::kRefused, "mailer", 1, 0},
+      {"STARTTLS refused, no password", StartTls::kRefused, "", 0, 0},
+      {"untrusted certificate, password", StartTls::kUntrustedCertificate, "mailer", 0,
+       kTransportFailure},
+      {"untrusted certificate, password, plain login allowed", StartTls::kUntrustedCertificate,
+       "mailer", 1, kTransportFailure},
+      {"untrusted certificate, no password", StartTls::kUntrustedCertificate, "", 0,
+       kTransportFailure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SmtpSink sink(SmtpSink::Login::kAccepted);
+    SmtpSink sink(SmtpSink::Login::kAccepted, c.start_tls);
     ASSERT_EQ(Entry<SeeAllowPlainLoginFn>("seeAllowPlainLogin")(c.allow_plain_login), 0);
-    ASSERT_EQ(Connect(sink.port(), c.user, *c.user ? "s3cret" : ""), c.connected);
+    const int32_t connected = Connect(sink.port(), c.user, *c.user ? "s3cret" : "");
+    if (c.connected == kTransportFailure) {
+      EXPECT_LE(connected, SEE_TRANSPORT_BASE) << Describe(connected);
+      // Under Wine the handshake completes and the sink then hangs up.
+      if (!testing_support::RunsUnderWine()) {
+        EXPECT_EQ(connected, SEE_TRANSPORT_BASE - static_cast<int32_t>(CURLE_PEER_FAILED_VERIFICATION))
+            << Describe(connected);
+      }
+    } else {
+      EXPECT_EQ(connected, c.connected) << Describe(connected);
+    }
     const bool sent = c.connected == 0;
     EXPECT_EQ(Send("x"), sent ? 0 : SEE_NOT_CONNECTED);
     Entry<SeeCloseFn>("seeClose")();
@@ -110,9 +135,15 @@ TEST_F(See32mtTest, APasswordGoesInClearOnlyWhenPlainLoginIsAllowed) {
       const bool logged_in = Has(session.commands, "AUTH PLAIN AG1haWxlcgBzM2NyZXQ=") ||
                              Has(session.commands, "AG1haWxlcgBzM2NyZXQ=");
       EXPECT_EQ(logged_in, *c.user && sent);
-      const bool any_auth = std::any_of(session.commands.begin(), session.commands.end(),
-                                        [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
+      const bool any_auth =
+          std::any_of(session.commands.begin(), session.commands.end(),
+                      [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
       EXPECT_EQ(any_auth, logged_in);
+      EXPECT_EQ(Has(session.commands, "STARTTLS"), c.start_tls != StartTls::kNotOffered);
+      // The certificate check stays on (Wine's Schannel checks nothing).
+      if (!testing_support::RunsUnderWine()) {
+        EXPECT_FALSE(session.tls);
+      }
     }
     if (sent) {
       EXPECT_TRUE(Has(sessions[1].commands, "DATA"));
