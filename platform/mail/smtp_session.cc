@@ -124,8 +124,9 @@ Easy ServerHandle(const SmtpServer& server, TlsUse tls, int32_t connect_ms, int3
   const std::string url = scheme + server.host + ":" + std::to_string(server.port);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_USE_SSL,
-                   static_cast<long>(tls == TlsUse::kWhenOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+  curl_easy_setopt(
+      e, CURLOPT_USE_SSL,
+      static_cast<long>(tls == TlsUse::kWhenOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(connect_ms) + transfer_ms);
   curl_easy_setopt(e, CURLOPT_MAIL_FROM, server.from.c_str());

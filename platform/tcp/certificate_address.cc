@@ -29,10 +29,9 @@ bool NamesHoldAddress(unsigned char* p, const unsigned char* end, const unsigned
 }  // namespace
 
 bool CertificateNamesAddress(const mbedtls_x509_crt& certificate, uint32_t address) {
-  const unsigned char wanted[4] = {static_cast<unsigned char>(address >> 24),
-                                   static_cast<unsigned char>(address >> 16),
-                                   static_cast<unsigned char>(address >> 8),
-                                   static_cast<unsigned char>(address)};
+  const unsigned char wanted[4] = {
+      static_cast<unsigned char>(address >> 24), static_cast<unsigned char>(address >> 16),
+      static_cast<unsigned char>(address >> 8), static_cast<unsigned char>(address)};
   // Extensions ::= SEQUENCE OF Extension; Extension ::= SEQUENCE { extnID OBJECT IDENTIFIER,
   // critical BOOLEAN DEFAULT FALSE, extnValue OCTET STRING }.
   unsigned char* p = certificate.v3_ext.p;
@@ -43,7 +42,7 @@ bool CertificateNamesAddress(const mbedtls_x509_crt& certificate, uint32_t addre
   end = p + len;
   while (p < end) {
     if (mbedtls_asn1_get_tag(&p, end, &len, kConstructedSequence) != 0) return false;
-    const unsigned char* extension_end = p + len;
+    unsigned char* const extension_end = p + len;
     mbedtls_asn1_buf oid{};
     if (mbedtls_asn1_get_tag(&p, extension_end, &oid.len, MBEDTLS_ASN1_OID) != 0) return false;
     oid.p = p;
@@ -56,7 +55,7 @@ bool CertificateNamesAddress(const mbedtls_x509_crt& certificate, uint32_t addre
     if (MBEDTLS_OID_CMP(MBEDTLS_OID_SUBJECT_ALT_NAME, &oid) == 0) {
       return NamesHoldAddress(p, p + len, wanted);
     }
-    p = const_cast<unsigned char*>(extension_end);
+    p = extension_end;
   }
   return false;
 }

@@ -3,9 +3,9 @@
 // the DNS names of its certificate only (it drops IP addresses from its list of alternative
 // names), so a client that connects to an address checks that address here.
 
-#include <cstdint>
-
 #include <mbedtls/x509_crt.h>
+
+#include <cstdint>
 
 namespace tcp {
 

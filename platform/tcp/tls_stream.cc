@@ -6,9 +6,10 @@
 #include <mbedtls/net_sockets.h>
 #include <mbedtls/ssl.h>
 
+#include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "platform/tcp/certificate_address.h"
 
@@ -93,7 +94,8 @@ std::string VerificationText(const Session& session) {
     text.append(info + start, end - start);
     start = end + 1;
   }
-  if (flags & MBEDTLS_X509_BADCERT_CN_MISMATCH) text += " (the certificate is not for " + session.host + ")";
+  if (flags & MBEDTLS_X509_BADCERT_CN_MISMATCH)
+    text += " (the certificate is not for " + session.host + ")";
   return text.empty() ? "verification failed" : text;
 }
 
@@ -141,8 +143,7 @@ int ReceiveThroughSocket(void* context, unsigned char* buffer, size_t size) {
 // certificate must list it among its IP addresses.
 int CheckAddress(void* context, mbedtls_x509_crt* certificate, int depth, uint32_t* flags) {
   const auto* session = static_cast<const Session*>(context);
-  if (depth == 0 && session->address &&
-      !CertificateNamesAddress(*certificate, *session->address)) {
+  if (depth == 0 && session->address && !CertificateNamesAddress(*certificate, *session->address)) {
     *flags |= MBEDTLS_X509_BADCERT_CN_MISMATCH;
   }
   return 0;
@@ -222,9 +223,8 @@ Outcome TlsStream::Wait(bool want_write, Clock::time_point deadline, Readiness* 
 
 Outcome TlsStream::Send(std::string_view bytes, size_t* sent) {
   *sent = 0;
-  const int code = mbedtls_ssl_write(&session_->ssl,
-                                     reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     bytes.size());
+  const int code = mbedtls_ssl_write(
+      &session_->ssl, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   if (code >= 0) {
     *sent = static_cast<size_t>(code);
     return {};
@@ -235,8 +235,7 @@ Outcome TlsStream::Send(std::string_view bytes, size_t* sent) {
 Outcome TlsStream::Receive(char* buffer, size_t size, size_t* got, bool* closed) {
   *got = 0;
   *closed = false;
-  const int code =
-      mbedtls_ssl_read(&session_->ssl, reinterpret_cast<unsigned char*>(buffer), size);
+  const int code = mbedtls_ssl_read(&session_->ssl, reinterpret_cast<unsigned char*>(buffer), size);
   if (code > 0) {
     *got = static_cast<size_t>(code);
     return {};

@@ -116,8 +116,7 @@ bool TlsHandshakeCompletes(LoopbackConnection& connection, const std::string& ce
 
 TlsOneConnectionServer::TlsOneConnectionServer(std::string certificate_file, std::string key_file,
                                                std::string reply)
-    : listener_(true),
-      thread_([this, certificate_file, key_file, reply] {
+    : listener_(true), thread_([this, certificate_file, key_file, reply] {
         Serve(certificate_file, key_file, reply);
       }) {}
 
@@ -128,8 +127,8 @@ TlsOneConnectionServer::Served TlsOneConnectionServer::Finish() {
   return served_;
 }
 
-void TlsOneConnectionServer::Serve(const std::string& certificate_file,
-                                   const std::string& key_file, const std::string& reply) {
+void TlsOneConnectionServer::Serve(const std::string& certificate_file, const std::string& key_file,
+                                   const std::string& reply) {
   ServerSession session;
   if (const int code = session.Prepare(certificate_file, key_file); code != 0) {
     served_.error = "setup: " + Text(code);
@@ -159,8 +158,9 @@ void TlsOneConnectionServer::Serve(const std::string& certificate_file,
     served_.received.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(code));
   }
   for (size_t sent = 0; sent < reply.size();) {
-    code = mbedtls_ssl_write(&session.ssl, reinterpret_cast<const unsigned char*>(reply.data()) + sent,
-                             reply.size() - sent);
+    code =
+        mbedtls_ssl_write(&session.ssl, reinterpret_cast<const unsigned char*>(reply.data()) + sent,
+                          reply.size() - sent);
     if (code <= 0) {
       served_.error = "write: " + Text(code);
       return;

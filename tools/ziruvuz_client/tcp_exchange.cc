@@ -77,7 +77,8 @@ class Exchange {
   bool Handshake() {
     if (!tls_) return true;
     const tcp::Outcome outcome = tls_->Handshake(deadline_);
-    if (outcome.status == tcp::Status::kTimedOut) TimedOut("in the TLS handshake with " + endpoint_);
+    if (outcome.status == tcp::Status::kTimedOut)
+      TimedOut("in the TLS handshake with " + endpoint_);
     if (outcome.status == tcp::Status::kFailed) Fail("TLS handshake failed with", outcome.error);
     return outcome.status == tcp::Status::kOk;
   }

@@ -11,8 +11,8 @@
 #include "platform/clock/clock.h"
 #include "platform/dynlib/library.h"
 #include "platform/progdir/program_dir.h"
-#include "platform/win/profile.h"
 #include "platform/win/log.h"
+#include "platform/win/profile.h"
 #include "platform/win/window.h"
 #include "tests/lib/data/data_fixture.h"
 #include "tests/support/headless.h"
@@ -181,8 +181,9 @@ TEST_F(ErrorMailTest, ThePasswordGoesInClearOnlyWhenTheSiteAllowsIt) {
     std::vector<SmtpSink::Session> sessions = sink.Sessions(c.sent ? 2 : 1);
     ASSERT_EQ(sessions.size(), c.sent ? 2u : 1u);
     for (const SmtpSink::Session& session : sessions) {
-      const bool auth = std::any_of(session.commands.begin(), session.commands.end(),
-                                    [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
+      const bool auth =
+          std::any_of(session.commands.begin(), session.commands.end(),
+                      [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
       EXPECT_EQ(auth, c.sent);
     }
     EXPECT_EQ(sessions.back().data.empty(), !c.sent);

@@ -118,7 +118,8 @@ TEST_F(See32mtTest, APasswordGoesInClearOnlyWhenPlainLoginIsAllowed) {
       EXPECT_LE(connected, SEE_TRANSPORT_BASE) << Describe(connected);
       // Under Wine the handshake completes and the sink then hangs up.
       if (!testing_support::RunsUnderWine()) {
-        EXPECT_EQ(connected, SEE_TRANSPORT_BASE - static_cast<int32_t>(CURLE_PEER_FAILED_VERIFICATION))
+        EXPECT_EQ(connected,
+                  SEE_TRANSPORT_BASE - static_cast<int32_t>(CURLE_PEER_FAILED_VERIFICATION))
             << Describe(connected);
       }
     } else {

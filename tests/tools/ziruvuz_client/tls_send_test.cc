@@ -83,8 +83,8 @@ TEST_F(ClientTlsTest, TheRequestGoesOnlyToAServerWhoseCertificateChecksOut) {
     } else {
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "ziruvuz-client: TLS handshake failed with " + endpoint + ": " + c.err +
-                             "\n");
+      EXPECT_EQ(run.err,
+                "ziruvuz-client: TLS handshake failed with " + endpoint + ": " + c.err + "\n");
       EXPECT_FALSE(served.handshake_done);
       EXPECT_EQ(served.received, "");
     }
@@ -120,7 +120,8 @@ TEST_F(ClientTlsTest, APlainServerIsAClearFailureWithinTheTimeout) {
     std::thread server([&] {
       const std::unique_ptr<LoopbackConnection> connection = listener.Accept(10000);
       std::string hello;
-      if (!connection || connection->Receive(&hello, 10000) != LoopbackConnection::Received::kData) {
+      if (!connection ||
+          connection->Receive(&hello, 10000) != LoopbackConnection::Received::kData) {
         return;
       }
       if (c.answers) {
@@ -134,10 +135,10 @@ TEST_F(ClientTlsTest, APlainServerIsAClearFailureWithinTheTimeout) {
     server.join();
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    const std::string failure = c.answers
-                                    ? "ziruvuz-client: TLS handshake failed with " + listener.Endpoint()
-                                    : "ziruvuz-client: timed out after 0.5 s in the TLS handshake with " +
-                                          listener.Endpoint();
+    const std::string failure =
+        c.answers ? "ziruvuz-client: TLS handshake failed with " + listener.Endpoint()
+                  : "ziruvuz-client: timed out after 0.5 s in the TLS handshake with " +
+                        listener.Endpoint();
     EXPECT_NE(run.err.find(failure), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
   }
