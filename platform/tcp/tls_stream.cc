@@ -94,8 +94,9 @@ std::string VerificationText(const Session& session) {
     text.append(info + start, end - start);
     start = end + 1;
   }
-  if (flags & MBEDTLS_X509_BADCERT_CN_MISMATCH)
+  if (flags & MBEDTLS_X509_BADCERT_CN_MISMATCH) {
     text += " (the certificate is not for " + session.host + ")";
+  }
   return text.empty() ? "verification failed" : text;
 }
 
