@@ -26,11 +26,11 @@ const std::string kFixtures = std::filesystem::absolute(ZV_FIXTURES_DIR "/tls").
 class TlsServerTest : public testing_support::ServerFixture {
  protected:
   void SetUp() override {
-    for (const char* name : {"server.crt", "server.key"}) {
+    for (const char* name : {"server.pem", "server.key"}) {
       std::filesystem::copy_file(kFixtures + name, dir_.File(name));
     }
     std::ofstream(dir_.File("ziruvuz.ini"), std::ios::binary)
-        << "[Exchange]\r\nTlsCertificate=server.crt\r\nTlsKey=server.key\r\n";
+        << "[Exchange]\r\nTlsCertificate=server.pem\r\nTlsKey=server.key\r\n";
     ServerFixture::SetUp();
   }
 };
@@ -83,7 +83,7 @@ class TlsSettingsTest : public testing_support::ServerFixture {};
 TEST_F(TlsSettingsTest, UnusableTlsSettingsNameTheFileAndNothingListens) {
   server_->Terminar(0);  // frees the port
   const std::string where = "Not listening on 127.0.0.1:" + std::to_string(port_) + ": ";
-  const std::string certificate = kFixtures + "server.crt";
+  const std::string certificate = kFixtures + "server.pem";
   const std::string key = kFixtures + "server.key";
   struct Case {
     const char* what;

@@ -41,7 +41,7 @@ class ComponentTlsTest : public ::testing::Test {
     component_->SetPoster(&sock_test::RecordPost);
     int32_t failure = 0;
     std::shared_ptr<TlsCredentials> credentials =
-        TlsCredentials::Load(Fixture("server.crt"), Fixture("server.key"), &failure);
+        TlsCredentials::Load(Fixture("server.pem"), Fixture("server.key"), &failure);
     ASSERT_TRUE(credentials) << failure;
     port_ = sock_test::FreeLoopbackPort();
     listener_ = component_->Server("127.0.0.1", port_, 10, std::move(credentials));
@@ -121,9 +121,9 @@ TEST_F(ComponentTlsTest, PlainTextOldVersionsAndCbcSuitesAreRefused) {
        false,
        {MBEDTLS_SSL_MINOR_VERSION_3,
         MBEDTLS_SSL_MINOR_VERSION_3,
-        {MBEDTLS_TLS_ECDHE_ECDSA_WITH_AES_128_CBC_SHA256,
-         MBEDTLS_TLS_ECDHE_ECDSA_WITH_AES_256_CBC_SHA384,
-         MBEDTLS_TLS_ECDHE_ECDSA_WITH_AES_128_CBC_SHA}}},
+        {MBEDTLS_TLS_ECDHE_RSA_WITH_AES_128_CBC_SHA256,
+         MBEDTLS_TLS_ECDHE_RSA_WITH_AES_256_CBC_SHA384, MBEDTLS_TLS_ECDHE_RSA_WITH_AES_128_CBC_SHA,
+         MBEDTLS_TLS_RSA_WITH_AES_128_CBC_SHA256}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,10 +158,10 @@ TEST(TlsCredentialsTest, FilesThatCannotBeUsedAreRefusedWithTheirOwnCode) {
        CSC_TLS_CERTIFICATE_UNREADABLE},
       {"a key as the certificate", Fixture("server.key"), Fixture("server.key"),
        CSC_TLS_CERTIFICATE_INVALID},
-      {"missing key", Fixture("server.crt"), Fixture("absent.key"), CSC_TLS_KEY_UNREADABLE},
-      {"a certificate as the key", Fixture("server.crt"), Fixture("server.crt"),
+      {"missing key", Fixture("server.pem"), Fixture("absent.key"), CSC_TLS_KEY_UNREADABLE},
+      {"a certificate as the key", Fixture("server.pem"), Fixture("server.pem"),
        CSC_TLS_KEY_INVALID},
-      {"another certificate's key", Fixture("server.crt"), Fixture("other.key"),
+      {"another certificate's key", Fixture("server.pem"), Fixture("other.key"),
        CSC_TLS_KEY_MISMATCH},
   };
   for (const Case& c : cases) {

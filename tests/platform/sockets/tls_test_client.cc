@@ -5,7 +5,7 @@
 
 namespace sock_test {
 
-std::string TestCertificatePath() { return ZV_FIXTURES_DIR "/tls/server.crt"; }
+std::string TestCertificatePath() { return ZV_FIXTURES_DIR "/tls/server.pem"; }
 
 TlsTestClient::TlsTestClient(TestClient& raw, const TlsClientOffer& offer) : raw_(raw) {
   mbedtls_entropy_init(&entropy_);

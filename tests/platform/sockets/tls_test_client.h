@@ -1,7 +1,7 @@
 #pragma once
 // A TLS client for the tests, over mbed TLS and a TestClient's connection: it can be limited to
 // old protocol versions or to chosen cipher suites, to check what the server refuses. It trusts
-// the test certificate (tests/fixtures/tls/server.crt) and checks no host name.
+// the test certificate (tests/fixtures/tls/server.pem) and checks no host name.
 
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
