@@ -9,8 +9,8 @@
 
 struct StatsDisplay {
   std::string actions;       // "GETINFO n  ROOM SERVICE n  GETSTATEMENT n"
-  std::string outcomes;      // "Errors n  Postings n  Repeated orders n"
-  std::string bounds;        // "Closed by bounds n  Refused n  Locked out n  Slowest n ms (ACTION)"
+  std::string outcomes;      // "Errors n  Postings n  Repeated orders n  Refused n" (at accept)
+  std::string bounds;        // "Closed by bounds n  Slowest n ms (ACTION)"
   std::string last_request;  // "dd/mm/yy hh:mm:ss", empty before the first
 };
 

@@ -49,7 +49,7 @@ TEST_F(DoorTest, AddressesOutsideAllowFromAreClosedAtAcceptAndNotedOnceAMinute) 
   for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(ExpectRefused());
   EXPECT_TRUE(LoggedTexts().empty());
   EXPECT_EQ(server_->Stats().counters().refused_address, 3u);
-  EXPECT_EQ(ControlText(507), "Closed by bounds 0  Refused 3  Locked out 0  Slowest 0 ms (none)");
+  EXPECT_EQ(ControlText(506), "Errors 0  Postings 0  Repeated orders 0  Refused 3");
   const std::string note = "Refused a connection from 127.0.0.1 (not in AllowFrom)";
   EXPECT_EQ(Occurrences(ReceivePane(), note), 1u) << ReceivePane();
   clock_.AdvanceMs(60000);

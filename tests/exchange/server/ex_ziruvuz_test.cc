@@ -234,7 +234,7 @@ TEST_F(ExchangeServerTest, IdleSweepClosesSilentConnectionsAfterFiveSeconds) {
     EXPECT_EQ(ReplyTo(second), "");
   }
   EXPECT_EQ(server_->Stats().counters().closed_idle, 4u);
-  EXPECT_EQ(ControlText(507), "Closed by bounds 4  Refused 0  Locked out 0  Slowest 0 ms (none)");
+  EXPECT_EQ(ControlText(507), "Closed by bounds 4  Slowest 0 ms (none)");
 }
 
 TEST_F(ExchangeServerTest, ConnectionWithBytesWaitingIsNotIdle) {
@@ -462,8 +462,8 @@ TEST_F(ExchangeServerTest, CountersShowAndGoToTheStatsFileEveryMinuteAndAtTheEnd
   EXPECT_EQ(ControlText(531), "");
   EXPECT_NE(Exchange(kGetInfoRequest).find("<Room>101</Room>"), std::string::npos);
   EXPECT_EQ(ControlText(504), "GETINFO 1  ROOM SERVICE 0  GETSTATEMENT 0");
-  EXPECT_EQ(ControlText(506), "Errors 0  Postings 0  Repeated orders 0");
-  EXPECT_EQ(ControlText(507), "Closed by bounds 0  Refused 0  Locked out 0  Slowest 0 ms (GETINFO)");
+  EXPECT_EQ(ControlText(506), "Errors 0  Postings 0  Repeated orders 0  Refused 0");
+  EXPECT_EQ(ControlText(507), "Closed by bounds 0  Slowest 0 ms (GETINFO)");
   EXPECT_EQ(ControlText(531), "06/03/24 10:30:15");
   EXPECT_FALSE(std::filesystem::exists(path)) << "written when the minute is up";
 
