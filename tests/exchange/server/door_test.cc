@@ -15,12 +15,7 @@ namespace {
 
 using testing_support::kBadUserRequest;
 using testing_support::kGetInfoRequest;
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
+using testing_support::Occurrences;
 
 // The server window with the [Exchange] lines the test names in its settings file.
 class DoorTest : public testing_support::ServerFixture {
