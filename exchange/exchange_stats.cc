@@ -105,6 +105,8 @@ std::string ExchangeStats::FileText() const {
   line("closed_request_timeout", std::to_string(c.closed_request_timeout));
   line("closed_too_large", std::to_string(c.closed_too_large));
   line("accepts_failed", std::to_string(c.accepts_failed));
+  line("refused_address", std::to_string(c.refused_address));
+  line("locked_out", std::to_string(c.locked_out));
   line("slowest_request_ms", std::to_string(c.slowest_request_ms));
   line("slowest_request_action", StatsName(c.slowest_request_action));
   line("last_request", TimeText(c.last_request));

@@ -1,7 +1,8 @@
 #pragma once
 // What the interface has done since the program started, for the people who look after it:
 // requests by action, error replies, postings, repeated orders not posted again, connections the
-// server window closed or could not take on because of its bounds, and the slowest request.
+// server window closed or could not take on because of its bounds, connections refused for
+// their address, and the slowest request.
 // Request handling and the server window count into one object that the window owns and hands
 // to every request (through ExchangeContext); nothing here is process-wide.
 
@@ -38,7 +39,9 @@ class ExchangeStats {
     uint64_t closed_idle = 0;
     uint64_t closed_request_timeout = 0;
     uint64_t closed_too_large = 0;
-    uint64_t accepts_failed = 0;  // accepts that got no connection handle
+    uint64_t accepts_failed = 0;   // accepts that got no connection handle
+    uint64_t refused_address = 0;  // connections closed at accept: address not in AllowFrom
+    uint64_t locked_out = 0;       // connections closed at accept: address locked out
     // From the start of handling to the reply sent (the pause after it left out), or to the
     // end of handling for a request without reply.
     uint32_t slowest_request_ms = 0;
@@ -62,6 +65,8 @@ class ExchangeStats {
   void RepeatedOrder() { ++counters_.repeated_orders; }
   void Closed(BoundClose reason);
   void AcceptFailed() { ++counters_.accepts_failed; }
+  void RefusedAddress() { ++counters_.refused_address; }
+  void LockedOut() { ++counters_.locked_out; }
 
   const Counters& counters() const { return counters_; }
 

@@ -9,6 +9,7 @@
 #include "exchange/server/log_pane.h"
 #include "exchange/server/request_gathering.h"
 #include "exchange/server/stats_display.h"
+#include "exchange/server/tls_listen.h"
 #include "exchange/xml/password_mask.h"
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
@@ -129,6 +130,9 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   nSocket.clear();
   In_Process = 0;
   settings_ = ReadExchangeSettings();
+  std::string bad_entry;
+  allow_list_ = net::IpAllowList::Parse(settings_.allow_from, &bad_entry);
+  lockout_ = BadUserLockout(settings_.bad_user_limit, settings_.bad_user_lock_minutes);
   if (!WDIAG::Init(parent, template_name) || hwnd == 0) return nullptr;
   try {
     ABRIRBASES();
@@ -143,13 +147,23 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   SubClassWS(hwnd);
   const std::string address = tables_.F_DIZU->FieldGet("IP_ADDR").str;
   const auto port = static_cast<int32_t>(tables_.F_DIZU->FieldGet("IP_PORT").num);
-  START_TCP(data::TrimBlanks(address), port);
+  // A list that cannot be read must not leave the door open to everyone.
+  if (allow_list_) START_TCP(data::TrimBlanks(address), port);
   win::SetWindowText(win::GetDlgItem(hwnd, kPortId), std::to_string(port));
   win::SetWindowText(win::GetDlgItem(hwnd, kAddressId), address);
   win::SetTimer(hwnd, kSweepTimer, kSweepPeriodMs);
   win::SetTimer(hwnd, kStatsTimer, kStatsPeriodMs);
   ShowStats();
   Add_EText("Starting TARVISEN ZIRUVUZ EXCHANGE");
+  if (!allow_list_) {
+    const std::string failure = "Not listening: AllowFrom in ziruvuz.ini holds \"" + bad_entry +
+                                "\", which is not an address or a range of addresses";
+    win::Log(failure);
+    Add_EText(failure);
+    return this;
+  }
+  if (!allow_list_->AllowsAll())
+    Add_EText("Accepting connections only from " + settings_.allow_from);
   ReportListenFailure(data::TrimBlanks(address), port);
   return this;
 }
@@ -225,24 +239,37 @@ void EX_ZIRUVUZ::NoteRequest(int handle, const std::string& text) {
 }
 
 void EX_ZIRUVUZ::START_TCP(const std::string& address, int32_t port) {
-  ws.emplace(this, hwnd, address, port, kConnectMessage, kFirstDataMessage);
+  // Half the TLS settings: nothing listens (ReportListenFailure says why), never plain text.
+  if (!TlsSettingsProblem(settings_).empty()) return;
+  ws.emplace(this, hwnd, address, port, kConnectMessage, kFirstDataMessage,
+             TlsFilesOf(settings_, progdir::ProgramDirectory()));
   ++WindowsUsingComponent();
 }
 
 void EX_ZIRUVUZ::ReportListenFailure(const std::string& address, int32_t port) {
-  const int32_t code = ws->rSock.value_or(net::kEntryPointUnavailable);
-  if (code >= 0) return;
-  std::string description(256, ' ');
-  const int32_t length = CSCERRORTEXT(code, description, static_cast<int32_t>(description.size()));
-  description.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  Add_EText("Not listening on " + address + ":" + std::to_string(port) + " (error " +
-            std::to_string(code) + (description.empty() ? "" : ": " + description) + ")");
+  std::string text;
+  if (const std::string problem = TlsSettingsProblem(settings_); !problem.empty()) {
+    text = "Not listening on " + address + ":" + std::to_string(port) + ": " + problem;
+  } else {
+    const int32_t code = ws->rSock.value_or(net::kEntryPointUnavailable);
+    if (code >= 0) return;
+    std::string description(256, ' ');
+    const int32_t length =
+        CSCERRORTEXT(code, description, static_cast<int32_t>(description.size()));
+    description.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    text = ListenFailureText(address, port, code, description,
+                             TlsFilesOf(settings_, progdir::ProgramDirectory()));
+  }
+  Add_EText(text);
+  win::Log(text);
 }
 
 void EX_ZIRUVUZ::Accept() {
   callchain::CallScope scope("EX_ZIRUVUZ:ACCEPT");
   BusyScope busy(In_Process);
   const int32_t handle = CSCACCEPTCONNECT(ws->xSocket);
+  const std::string address = PeerAddressOf(handle);
+  if (handle >= 0 && RefusedAtAccept(handle, address)) return;
   win::SetWindowText(win::GetDlgItem(hwnd, kLastAcceptedId),
                      "Accept/Connected: " + RightAligned(handle, 10));
   if (handle < 0) {
@@ -252,10 +279,30 @@ void EX_ZIRUVUZ::Accept() {
   Connection& connection = nSocket.emplace_back();
   connection.handle = handle;
   connection.last_activity = connection.accepted = zvclock::TickCount();
-  connection.address = PeerAddressOf(handle);
+  connection.address = address;
   ShowActiveConnections();
   CSCDATAMESSAGE(hwnd, handle, static_cast<int32_t>(kFirstDataMessage) + handle);
   CSCPEERENDMESSAGE(hwnd, handle, static_cast<int32_t>(kPeerEndMessage));
+}
+
+bool EX_ZIRUVUZ::RefusedAtAccept(int32_t handle, const std::string& address) {
+  const uint32_t now = zvclock::TickCount();
+  const bool locked = lockout_.Locked(address, now);
+  if (!locked && allow_list_->Allows(address)) return false;
+  CSCCLOSE(handle);
+  if (locked) {
+    stats_.LockedOut();
+  } else {
+    stats_.RefusedAddress();
+  }
+  ShowStats();
+  if (refusal_notes_.WaitFor(address, now) == 0) {
+    refusal_notes_.Happened(address, now);
+    Add_EText(
+        "Refused a connection from " + address +
+        (locked ? " (locked out after too many \"Bad User\" replies)" : " (not in AllowFrom)"));
+  }
+  return true;
 }
 
 void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
@@ -362,6 +409,7 @@ void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
 void EX_ZIRUVUZ::SweepIdle() {
   callchain::CallScope scope("EX_ZIRUVUZ:SWEEPIDLE");
   BusyScope busy(In_Process);
+  UnlockExpired();
   const uint32_t now = zvclock::TickCount();
   for (size_t place = 0; place < nSocket.size();) {
     // Unsigned difference: right across a wrap of the tick counter. Bytes waiting unread
@@ -415,8 +463,42 @@ void EX_ZIRUVUZ::CloseAfterPause(int handle, int ms) {
 
 void EX_ZIRUVUZ::LoginRefused(int handle) {
   const std::optional<size_t> place = PlaceOf(handle);
-  if (settings_.serve_during_pause && place)
-    pacing_.Refused(nSocket[*place].address, zvclock::TickCount());
+  if (!place) return;
+  const std::string address = nSocket[*place].address;
+  const uint32_t now = zvclock::TickCount();
+  if (settings_.serve_during_pause) pacing_.Happened(address, now);
+  if (lockout_.Refused(address, now)) LockedOut(address);
+}
+
+void EX_ZIRUVUZ::LockedOut(const std::string& address) {
+  const std::string note = "Address " + address + " locked out for " +
+                           std::to_string(lockout_.lock_minutes()) + " minutes after " +
+                           std::to_string(settings_.bad_user_limit) +
+                           " \"Bad User\" replies within 10 minutes";
+  win::Log(note);
+  Add_EText(note);
+  // Its other connections are refused as a new one would be; one being answered (this one)
+  // gets its reply, and an answered one waiting for its close keeps it.
+  for (size_t place = 0; place < nSocket.size();) {
+    const Connection& connection = nSocket[place];
+    const bool answering =
+        std::find(answering_.begin(), answering_.end(), connection.handle) != answering_.end();
+    if (connection.address != address || answering || connection.close_due) {
+      ++place;
+      continue;
+    }
+    stats_.LockedOut();
+    CLOSE_SOCKET(place);
+  }
+  ShowActiveConnections();
+}
+
+void EX_ZIRUVUZ::UnlockExpired() {
+  for (const std::string& address : lockout_.Unlock(zvclock::TickCount())) {
+    const std::string note = "Address " + address + " is no longer locked out";
+    win::Log(note);
+    Add_EText(note);
+  }
 }
 
 void EX_ZIRUVUZ::RunDueWork() {

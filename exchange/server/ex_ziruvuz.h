@@ -16,10 +16,12 @@
 #include "exchange/connection_side.h"
 #include "exchange/exchange_stats.h"
 #include "exchange/exchange_tables.h"
-#include "exchange/server/bad_user_pacing.h"
+#include "exchange/server/address_spacing.h"
+#include "exchange/server/bad_user_lockout.h"
 #include "exchange/server/connection.h"
 #include "exchange/server/exchange_settings.h"
 #include "lib/data/wait_policy.h"
+#include "lib/net/ip_range.h"
 #include "lib/net/tcp_server.h"
 #include "lib/ui/control_window.h"
 #include "lib/ui/wdiag.h"
@@ -75,7 +77,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   // With ServeDuringPause the connection is only marked to close `ms` from now, and the window
   // goes on serving the others meanwhile; otherwise the pause holds the thread, then it closes.
   void CloseAfterPause(int handle, int ms) override;
-  // Paces the connection's address when the window serves during the pause.
+  // Paces the connection's address when the window serves during the pause, and locks the
+  // address out once it has been refused too often.
   void LoginRefused(int handle) override;
 
   ui::Result OnNCDESTROY(win::WPARAM, win::LPARAM) override;
@@ -96,6 +99,14 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   EX_ZIRUVUZ* Init(ui::WindowObject* parent, const std::string& template_name,
                    const std::string& business);
   void Accept();
+  // Closes a just accepted connection at once when its address is not allowed or locked out:
+  // nothing of it is read, answered or logged. Whether it was refused.
+  bool RefusedAtAccept(int32_t handle, const std::string& address);
+  // `address` has just been locked out: says so, and closes its other connections that are not
+  // being answered.
+  void LockedOut(const std::string& address);
+  // Says which locks have run out.
+  void UnlockExpired();
   // Closes every connection idle for more than five seconds with no bytes waiting, and every
   // one past the request timeout.
   void SweepIdle();
@@ -130,7 +141,11 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
 
   exchange::ExchangeTables tables_;
   ExchangeSettings settings_;
-  BadUserPacing pacing_;
+  AddressSpacing pacing_{1000};          // "Bad User" replies, serving during the pause
+  AddressSpacing refusal_notes_{60000};  // notes of refused connections in the receive pane
+  BadUserLockout lockout_;
+  // The addresses that may connect; empty when AllowFrom is malformed (then nothing listens).
+  std::optional<net::IpAllowList> allow_list_;
   exchange::ExchangeStats stats_{zvclock::Now()};
   bool stats_file_failed_ = false;
   std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)

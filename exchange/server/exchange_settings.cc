@@ -6,7 +6,8 @@ namespace {
 
 constexpr char kSection[] = "Exchange";
 
-int Seconds(const char* key, int fallback) {
+// A whole number from 0 on.
+int Count(const char* key, int fallback) {
   const int value = win::GetProfileInt(kSection, key, fallback);
   return value >= 0 ? value : fallback;
 }
@@ -15,8 +16,13 @@ int Seconds(const char* key, int fallback) {
 
 ExchangeSettings ReadExchangeSettings() {
   const ExchangeSettings defaults;
-  return {Seconds("RequestTimeoutSeconds", defaults.request_timeout_seconds),
-          Seconds("LockWaitSeconds", defaults.lock_wait_seconds),
+  return {Count("RequestTimeoutSeconds", defaults.request_timeout_seconds),
+          Count("LockWaitSeconds", defaults.lock_wait_seconds),
           win::GetProfileInt(kSection, "RepeatOrderCheck", 1) != 0,
-          win::GetProfileInt(kSection, "ServeDuringPause", 0) == 1};
+          win::GetProfileInt(kSection, "ServeDuringPause", 0) == 1,
+          win::GetProfileString(kSection, "AllowFrom", ""),
+          Count("BadUserLimit", defaults.bad_user_limit),
+          Count("BadUserLockMinutes", defaults.bad_user_lock_minutes),
+          win::GetProfileString(kSection, "TlsCertificate", ""),
+          win::GetProfileString(kSection, "TlsKey", "")};
 }

@@ -3,6 +3,8 @@
 // when the server window opens. A missing key, or a value that is not a whole number from 0 on,
 // keeps the default.
 
+#include <string>
+
 struct ExchangeSettings {
   // RequestTimeoutSeconds: a connection that has not brought a complete request this long after
   // its accept is closed (a peer trickling bytes is never idle). 0: no bound.
@@ -16,6 +18,18 @@ struct ExchangeSettings {
   // its connection's close (and answers an address's "Bad User" no sooner than a second after
   // its previous one); 0 holds everything for that second.
   bool serve_during_pause = false;
+  // AllowFrom: the addresses and ranges that may connect, comma-separated (see
+  // net::IpAllowList); empty: every address. The window checks it before it listens.
+  std::string allow_from;
+  // BadUserLimit: an address answered "Bad User" this many times within ten minutes is refused
+  // at accept for BadUserLockMinutes. 0 for either: no lock-out.
+  int bad_user_limit = 10;
+  int bad_user_lock_minutes = 15;
+  // TlsCertificate, TlsKey: PEM files (relative to the program directory, or absolute) of the
+  // certificate chain and private key; with both set the listener speaks TLS only. Empty: plain
+  // text, as before.
+  std::string tls_certificate;
+  std::string tls_key;
 };
 
 ExchangeSettings ReadExchangeSettings();

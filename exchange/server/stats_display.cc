@@ -8,7 +8,8 @@ StatsDisplay ShownStats(const exchange::ExchangeStats::Counters& c) {
   shown.actions = "GETINFO " + to_string(c.getinfo) + "  ROOM SERVICE " +
                   to_string(c.room_service) + "  GETSTATEMENT " + to_string(c.getstatement);
   shown.outcomes = "Errors " + to_string(c.error_replies) + "  Postings " + to_string(c.postings) +
-                   "  Repeated orders " + to_string(c.repeated_orders);
+                   "  Repeated orders " + to_string(c.repeated_orders) + "  Refused " +
+                   to_string(c.refused_address + c.locked_out);
   const uint64_t closed =
       c.closed_idle + c.closed_request_timeout + c.closed_too_large + c.accepts_failed;
   shown.bounds = "Closed by bounds " + to_string(closed) + "  Slowest " +

@@ -9,7 +9,7 @@
 
 struct StatsDisplay {
   std::string actions;       // "GETINFO n  ROOM SERVICE n  GETSTATEMENT n"
-  std::string outcomes;      // "Errors n  Postings n  Repeated orders n"
+  std::string outcomes;      // "Errors n  Postings n  Repeated orders n  Refused n" (at accept)
   std::string bounds;        // "Closed by bounds n  Slowest n ms (ACTION)"
   std::string last_request;  // "dd/mm/yy hh:mm:ss", empty before the first
 };

@@ -7,6 +7,7 @@
 #include "lib/ui/run_loop.h"
 #include "platform/dynlib/library.h"
 #include "platform/mail/see32mt.h"
+#include "platform/win/profile.h"
 #include "platform/xbase/number_format.h"
 
 namespace frame {
@@ -32,6 +33,9 @@ std::string ErrorText(const dynlib::Library& library, int32_t code) {
 }
 
 void Show(const std::string& text) { ui::MESSAGE_BOX(text); }
+
+// [Mail] AllowPlainLogin=1 lets the login go without TLS, for a site's internal relay.
+bool PlainLoginAllowed() { return win::GetProfileInt("Mail", "AllowPlainLogin", 0) == 1; }
 
 // True when the component is ready; otherwise the failure has been shown.
 bool Attach(const dynlib::Library& library) {
@@ -62,15 +66,17 @@ void MailError(const std::string& subject, const std::string& body) {
   dynlib::Library library = dynlib::Library::Open("see32mt");
   if (!Attach(library)) return;
   auto* set_timeouts = EntryPoint<SeeSetTimeoutsFn>(library, "seeSetTimeouts");
+  auto* allow_plain_login = EntryPoint<SeeAllowPlainLoginFn>(library, "seeAllowPlainLogin");
   auto* connect = EntryPoint<SeeSmtpConnectFn>(library, "seeSmtpConnect");
   auto* send = EntryPoint<SeeSendHtmlFn>(library, "seeSendHTML");
   auto* close = EntryPoint<SeeCloseFn>(library, "seeClose");
   auto* release = EntryPoint<SeeReleaseFn>(library, "seeRelease");
-  if (!set_timeouts || !connect || !send || !close || !release) {
+  if (!set_timeouts || !allow_plain_login || !connect || !send || !close || !release) {
     Show("Error loading SEE");
     return;
   }
   set_timeouts(connect_timeout_ms, transfer_timeout_ms);
+  allow_plain_login(PlainLoginAllowed() ? 1 : 0);
   const int port =
       globals.XEMAIL_SMTP_PORT.value_or(0) != 0 ? *globals.XEMAIL_SMTP_PORT : kDefaultSmtpPort;
   const bool auth = globals.XEMAILAUTH == 1;
@@ -81,7 +87,10 @@ void MailError(const std::string& subject, const std::string& body) {
               auth ? data::TrimBlanks(globals.XEMAIL_AU).c_str() : "",
               auth ? data::TrimBlanks(globals.XEMAIL_AP).c_str() : "",
               "X-Priority: Normal\r\nX-Sender: TARVISEN Hotel Software\r\n");
-  if (connected < 0) {
+  if (connected == SEE_PLAIN_LOGIN_REFUSED) {
+    Show("Error SMTP Connect: " + ErrorText(library, connected) +
+         " (set [Mail] AllowPlainLogin=1 in ziruvuz.ini for an internal relay)");
+  } else if (connected < 0) {
     Show("Error SMTP Connect, maybe bad authentication: " + xbase::FormatNumber(connected, 10, 0));
   } else {
     const std::string from_text = data::TrimBlanks(globals.XEMAILNAME) + " <" + address + ">";

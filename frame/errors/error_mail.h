@@ -9,7 +9,8 @@ namespace frame {
 
 // Sends `body` (HTML) with `subject` to XEMAILDEST, from XEMAILNAME <XEMAILADDR>, through
 // XEMAILHOST (port XEMAIL_SMTP_PORT when set and not 0, else 25; with XEMAIL_AU and XEMAIL_AP
-// when XEMAILAUTH is 1).
+// when XEMAILAUTH is 1). The password goes only over TLS unless [Mail] AllowPlainLogin=1 in
+// ziruvuz.ini; a server without TLS then gets no mail and a message says why.
 void MailError(const std::string& subject, const std::string& body);
 
 // How long the component may wait to connect and to transfer (10 s each unless changed).

@@ -22,6 +22,12 @@ int32_t CSCSERVER(const std::string& host, int32_t port, int32_t backlog) {
   return net::CallEntryPoint<CscServerFn>("cscServer", host.c_str(), port, backlog);
 }
 
+int32_t CSCSERVERTLS(const std::string& host, int32_t port, int32_t backlog,
+                     const std::string& certificate_path, const std::string& key_path) {
+  return net::CallEntryPoint<CscServerTlsFn>("cscServerTls", host.c_str(), port, backlog,
+                                             certificate_path.c_str(), key_path.c_str());
+}
+
 int32_t CSCCONNECTMESSAGE(intptr_t hWnd, int32_t listener, int32_t message) {
   return net::CallEntryPoint<CscConnectMessageFn>("cscConnectMessage", hWnd, listener, message);
 }

@@ -10,6 +10,9 @@
 
 int32_t CSCATTACH(int32_t connections, int32_t listeners);
 int32_t CSCSERVER(const std::string& host, int32_t port, int32_t backlog);
+// Listens speaking TLS with the certificate chain and key of the two PEM files.
+int32_t CSCSERVERTLS(const std::string& host, int32_t port, int32_t backlog,
+                     const std::string& certificate_path, const std::string& key_path);
 int32_t CSCCONNECTMESSAGE(intptr_t hWnd, int32_t listener, int32_t message);
 int32_t CSCACCEPTCONNECT(int32_t listener_or_port);
 int32_t CSCDATAMESSAGE(intptr_t hWnd, int32_t connection, int32_t message);

@@ -46,15 +46,18 @@ void TcpEndpoint::Store(const void* owner, std::string host, int32_t port) {
 }
 
 TCP_SERVER::TCP_SERVER(const void* owner, intptr_t hWnd, std::string host, int32_t port,
-                       int32_t connect_message, int32_t data_message) {
-  INIT(owner, hWnd, std::move(host), port, connect_message, data_message);
+                       int32_t connect_message, int32_t data_message,
+                       const std::optional<TlsFiles>& tls) {
+  INIT(owner, hWnd, std::move(host), port, connect_message, data_message, tls);
 }
 
 TCP_SERVER& TCP_SERVER::INIT(const void* owner, intptr_t hWnd, std::string host, int32_t port,
-                             int32_t connect_message, int32_t /*data_message*/) {
+                             int32_t connect_message, int32_t /*data_message*/,
+                             const std::optional<TlsFiles>& tls) {
   Store(owner, std::move(host), port);
   LOADCSC();
-  rSock = CSCSERVER(xHost, port, kListenBacklog);
+  rSock = tls ? CSCSERVERTLS(xHost, port, kListenBacklog, tls->certificate, tls->key)
+              : CSCSERVER(xHost, port, kListenBacklog);
   if (hWnd != 0) CSCCONNECTMESSAGE(hWnd, *rSock, connect_message);
   return *this;
 }

@@ -31,18 +31,27 @@ class TcpEndpoint {
   void Store(const void* owner, std::string host, int32_t port);
 };
 
+// The PEM files of a TLS listener: its certificate chain and its private key.
+struct TlsFiles {
+  std::string certificate;
+  std::string key;
+};
+
 class TCP_SERVER : public TcpEndpoint {
  public:
   // Runs INIT.
   TCP_SERVER(const void* owner, intptr_t hWnd, std::string host, int32_t port,
-             int32_t connect_message, int32_t data_message);
+             int32_t connect_message, int32_t data_message,
+             const std::optional<TlsFiles>& tls = std::nullopt);
 
   // Loads the component (quietly), listens on host and port and, when a window is given,
   // has `connect_message` posted to it whenever a connection waits. `data_message` has no
   // effect: the owner registers each connection's data message after accepting it. No
   // result is checked: a listener that failed shows only in the absence of connect messages.
+  // With `tls` the listener speaks TLS only, or does not listen at all.
   TCP_SERVER& INIT(const void* owner, intptr_t hWnd, std::string host, int32_t port,
-                   int32_t connect_message, int32_t data_message);
+                   int32_t connect_message, int32_t data_message,
+                   const std::optional<TlsFiles>& tls = std::nullopt);
 };
 
 class TCP_CLIENT : public TcpEndpoint {

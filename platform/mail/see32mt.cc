@@ -42,6 +42,12 @@ SEE_EXPORT int32_t ZV_CALLCONV seeSetTimeouts(int32_t connect_ms, int32_t transf
   return 0;
 }
 
+SEE_EXPORT int32_t ZV_CALLCONV seeAllowPlainLogin(int32_t allowed) {
+  if (!Session()) return SEE_NOT_ATTACHED;
+  Session()->AllowPlainLogin(allowed != 0);
+  return 0;
+}
+
 SEE_EXPORT int32_t ZV_CALLCONV seeSmtpConnect(const char* host, int32_t port, const char* from,
                                   const char* user, const char* password, const char* headers) {
   if (!Session()) return SEE_NOT_ATTACHED;

@@ -24,7 +24,13 @@ struct ListDeleter {
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using List = std::unique_ptr<curl_slist, ListDeleter>;
 
-int32_t TransportFailure(CURLcode code) { return SEE_TRANSPORT_BASE - static_cast<int32_t>(code); }
+// The component's code for how a transfer ended. A login kept back for want of TLS gets its own
+// code: the library stops before AUTH when STARTTLS is required but not offered or refused.
+int32_t ResultCode(CURLcode code, TlsUse tls) {
+  if (code == CURLE_OK) return 0;
+  if (code == CURLE_USE_SSL_FAILED && tls == TlsUse::kRequired) return SEE_PLAIN_LOGIN_REFUSED;
+  return SEE_TRANSPORT_BASE - static_cast<int32_t>(code);
+}
 
 // Every line break as CR LF, as SMTP requires.
 std::string WithCrLf(const std::string& text) {
@@ -106,15 +112,21 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
-// A handle with the server, login and timeouts of the session.
-Easy ServerHandle(const SmtpServer& server, int32_t connect_ms, int32_t transfer_ms) {
+constexpr int kSmtpsPort = 465;
+
+// A handle with the server, login, TLS use and timeouts of the session. Certificate checks
+// stay at the library's default: on, against the system's trusted authorities.
+Easy ServerHandle(const SmtpServer& server, TlsUse tls, int32_t connect_ms, int32_t transfer_ms) {
   Easy easy(curl_easy_init());
   if (!easy) return easy;
   CURL* e = easy.get();
-  const std::string url = "smtp://" + server.host + ":" + std::to_string(server.port);
+  const std::string scheme = tls == TlsUse::kFromStart ? "smtps://" : "smtp://";
+  const std::string url = scheme + server.host + ":" + std::to_string(server.port);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(
+      e, CURLOPT_USE_SSL,
+      static_cast<long>(tls == TlsUse::kWhenOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(connect_ms) + transfer_ms);
   curl_easy_setopt(e, CURLOPT_MAIL_FROM, server.from.c_str());
@@ -139,6 +151,12 @@ void AddRecipients(List& list, const std::string& addresses) {
 
 }  // namespace
 
+TlsUse ChooseTlsUse(const SmtpServer& server, bool allow_plain_login) {
+  if (server.port == kSmtpsPort) return TlsUse::kFromStart;
+  if (!server.user.empty() && !allow_plain_login) return TlsUse::kRequired;
+  return TlsUse::kWhenOffered;
+}
+
 void SmtpSession::SetTimeouts(int32_t connect_ms, int32_t transfer_ms) {
   connect_ms_ = connect_ms;
   transfer_ms_ = transfer_ms;
@@ -149,15 +167,17 @@ int32_t SmtpSession::Connect(const SmtpServer& server) {
   if (server.host.empty() || server.from.empty() || server.port < 1 || server.port > 65535) {
     return SEE_BAD_ARGUMENT;
   }
-  Easy easy = ServerHandle(server, connect_ms_, transfer_ms_);
+  const TlsUse tls = ChooseTlsUse(server, allow_plain_login_);
+  Easy easy = ServerHandle(server, tls, connect_ms_, transfer_ms_);
   if (!easy) return SEE_INIT_FAILED;
   // Stops once the greeting, STARTTLS and the login are done, all within the connect
   // timeout; the cleanup says QUIT.
   curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
   curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(connect_ms_));
-  CURLcode result = curl_easy_perform(easy.get());
-  if (result != CURLE_OK) return TransportFailure(result);
+  const int32_t result = ResultCode(curl_easy_perform(easy.get()), tls);
+  if (result < 0) return result;
   server_ = server;
+  tls_ = tls;
   connected_ = true;
   return 0;
 }
@@ -165,7 +185,7 @@ int32_t SmtpSession::Connect(const SmtpServer& server) {
 int32_t SmtpSession::SendHtml(const HtmlMail& mail) {
   if (!connected_) return SEE_NOT_CONNECTED;
   if (mail.to.empty()) return SEE_BAD_ARGUMENT;
-  Easy easy = ServerHandle(server_, connect_ms_, transfer_ms_);
+  Easy easy = ServerHandle(server_, tls_, connect_ms_, transfer_ms_);
   if (!easy) return SEE_INIT_FAILED;
   List recipients(curl_slist_append(nullptr, mail.to.c_str()));
   AddRecipients(recipients, mail.cc);
@@ -177,8 +197,7 @@ int32_t SmtpSession::SendHtml(const HtmlMail& mail) {
   curl_easy_setopt(e, CURLOPT_READFUNCTION, &ReadUpload);
   curl_easy_setopt(e, CURLOPT_READDATA, &upload);
   curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
-  CURLcode result = curl_easy_perform(e);
-  return result == CURLE_OK ? 0 : TransportFailure(result);
+  return ResultCode(curl_easy_perform(e), tls_);
 }
 
 std::string ComposeMessage(const SmtpServer& server, const HtmlMail& mail) {
@@ -207,6 +226,8 @@ std::string DescribeResult(int32_t code) {
       return "no SMTP connection";
     case SEE_INIT_FAILED:
       return "the transport library could not be initialised";
+    case SEE_PLAIN_LOGIN_REFUSED:
+      return "the SMTP server offers no TLS; the password is not sent in clear";
     default:
       break;
   }

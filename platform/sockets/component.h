@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/sockets/csc32.h"
+#include "platform/sockets/tls_credentials.h"
 
 namespace sock {
 
@@ -24,7 +25,9 @@ class Component {
   virtual ~Component() = default;
 
   virtual void SetPoster(CscPoster poster) = 0;
-  virtual int32_t Server(std::string_view host, int32_t port, int32_t backlog) = 0;
+  // A listener; with `tls` its connections speak TLS with those credentials.
+  virtual int32_t Server(std::string_view host, int32_t port, int32_t backlog,
+                         std::shared_ptr<const TlsCredentials> tls = nullptr) = 0;
   virtual int32_t ConnectMessage(intptr_t window, int32_t listener, int32_t message) = 0;
   virtual int32_t AcceptConnect(int32_t listener_or_port) = 0;
   virtual int32_t DataMessage(intptr_t window, int32_t connection, int32_t message) = 0;

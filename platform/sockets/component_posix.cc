@@ -1,5 +1,6 @@
 // The socket component over Qt Network.
 #include <QAbstractSocket>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "platform/sockets/linger.h"
 #include "platform/sockets/notice.h"
 #include "platform/sockets/peer_end.h"
+#include "platform/sockets/tls_server_session.h"
 #include "platform/sockets/unbuffered_server.h"
 
 namespace sock {
@@ -38,7 +40,8 @@ class QtComponent final : public Component {
   QtComponent& operator=(const QtComponent&) = delete;
 
   void SetPoster(CscPoster poster) override { poster_ = poster; }
-  int32_t Server(std::string_view host, int32_t port, int32_t backlog) override;
+  int32_t Server(std::string_view host, int32_t port, int32_t backlog,
+                 std::shared_ptr<const TlsCredentials> tls) override;
   int32_t ConnectMessage(intptr_t window, int32_t listener, int32_t message) override;
   int32_t AcceptConnect(int32_t listener_or_port) override;
   int32_t DataMessage(intptr_t window, int32_t connection, int32_t message) override;
@@ -57,10 +60,12 @@ class QtComponent final : public Component {
     Notice data_notice;
     Notice end_notice;
     bool peer_ended = false;  // the peer closed its sending side, and all it sent was read
+    std::unique_ptr<TlsServerSession> tls;  // on a TLS listener's connections
   };
   struct Listener {
     std::unique_ptr<UnbufferedServer> server;
     Notice connect_notice;
+    std::shared_ptr<const TlsCredentials> tls;
   };
 
   Connection* FindConnection(int32_t handle);
@@ -72,9 +77,13 @@ class QtComponent final : public Component {
   // Posts the connect message of every listener on which a connection waits, while a
   // connection handle is free.
   void AnnounceWaitingConnections();
+  // Hands a TLS connection's received bytes to its session, then announces the read state.
+  void OnReadable(QAbstractSocket* socket);
   // Posts the data message while unread bytes wait; once none wait and the peer has ended its
   // stream, the end message instead.
   void AnnounceReadState(QAbstractSocket* socket);
+  // Writes what the connection's TLS session has made for the peer.
+  static void SendCiphertext(Connection& connection);
   int32_t HandleOf(const QAbstractSocket* socket) const;
   int32_t CloseConnection(int32_t handle);
   int32_t CloseListener(int32_t handle);
@@ -134,7 +143,8 @@ int32_t QtComponent::HandleOf(const QAbstractSocket* socket) const {
   return -1;
 }
 
-int32_t QtComponent::Server(std::string_view host, int32_t port, int32_t backlog) {
+int32_t QtComponent::Server(std::string_view host, int32_t port, int32_t backlog,
+                            std::shared_ptr<const TlsCredentials> tls) {
   if (!ValidPort(port) || backlog < 1) return CSC_BAD_ARGUMENT;
   QHostAddress address(QHostAddress::AnyIPv4);
   if (!host.empty() && !address.setAddress(ToQString(host))) return CSC_BAD_ADDRESS;
@@ -151,6 +161,7 @@ int32_t QtComponent::Server(std::string_view host, int32_t port, int32_t backlog
   QObject::connect(server.get(), &QTcpServer::newConnection, &context_,
                    [this] { AnnounceWaitingConnections(); });
   free_slot->server = std::move(server);
+  free_slot->tls = std::move(tls);
   return kFirstListenerHandle + static_cast<int32_t>(free_slot - listeners_.begin());
 }
 
@@ -181,6 +192,7 @@ int32_t QtComponent::AcceptConnect(int32_t listener_or_port) {
   std::unique_ptr<QAbstractSocket> socket = listener->server->TakeConnection();
   if (!socket) return CSC_NOTHING_WAITING;
   Adopt(*handle, std::move(socket));
+  if (listener->tls) connections_[*handle].tls = std::make_unique<TlsServerSession>(listener->tls);
   AnnounceWaitingConnections();
   return *handle;
 }
@@ -188,19 +200,50 @@ int32_t QtComponent::AcceptConnect(int32_t listener_or_port) {
 void QtComponent::Adopt(int32_t handle, std::unique_ptr<QAbstractSocket> socket) {
   QAbstractSocket* watched = socket.get();
   QObject::connect(watched, &QIODevice::readyRead, &context_,
-                   [this, watched] { AnnounceReadState(watched); });
+                   [this, watched] { OnReadable(watched); });
   QObject::connect(watched, &QAbstractSocket::disconnected, &context_,
                    [this, watched] { AnnounceReadState(watched); });
-  connections_[handle] = Connection{std::move(socket), Notice(), Notice(), false};
+  connections_[handle] = Connection{std::move(socket), Notice(), Notice(), false, nullptr};
+}
+
+void QtComponent::OnReadable(QAbstractSocket* socket) {
+  int32_t handle = HandleOf(socket);
+  if (handle < 0) return;
+  Connection& connection = connections_[handle];
+  if (connection.tls) {
+    // Only what waits is read, so that Qt never meets the end of the stream (see GetData).
+    char piece[16384];
+    for (qint64 waiting; (waiting = socket->bytesAvailable()) > 0;) {
+      const qint64 count = socket->read(piece, std::min<qint64>(waiting, sizeof piece));
+      if (count <= 0) break;
+      connection.tls->ReceiveCiphertext(piece, static_cast<size_t>(count));
+    }
+    SendCiphertext(connection);
+  }
+  AnnounceReadState(socket);
+}
+
+void QtComponent::SendCiphertext(Connection& connection) {
+  const std::string bytes = connection.tls->TakeCiphertext();
+  QAbstractSocket& socket = *connection.socket;
+  if (bytes.empty() || socket.state() != QAbstractSocket::ConnectedState) return;
+  socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  socket.flush();
 }
 
 void QtComponent::AnnounceReadState(QAbstractSocket* socket) {
   int32_t handle = HandleOf(socket);
   if (handle < 0) return;
   Connection& connection = connections_[handle];
-  if (socket->bytesAvailable() > 0) {
+  const qint64 waiting =
+      connection.tls ? qint64(connection.tls->PlaintextWaiting()) : socket->bytesAvailable();
+  if (waiting > 0) {
     connection.data_notice.Raise(poster_, handle);
     return;
+  }
+  // A failed handshake or a close notification ends a TLS peer's stream too.
+  if (connection.tls && (connection.tls->Failed() || connection.tls->PeerClosed())) {
+    connection.peer_ended = true;
   }
   if (!connection.peer_ended) {
     // A connection Qt has closed (a buffered one whose peer ended, or a broken one) has ended
@@ -234,6 +277,11 @@ int32_t QtComponent::GetData(int32_t handle, char* buffer, int32_t size) {
   if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
   connection->data_notice.Answer();
   QAbstractSocket& socket = *connection->socket;
+  if (connection->tls) {
+    const size_t moved = connection->tls->ReadPlaintext(buffer, static_cast<size_t>(size));
+    AnnounceReadState(&socket);
+    return static_cast<int32_t>(moved);
+  }
   // Reading with nothing waiting could meet the end of the peer's stream, and Qt would then
   // close the connection for sending too: the end is left for AnnounceReadState to see.
   const qint64 waiting = socket.bytesAvailable();
@@ -253,6 +301,11 @@ int32_t QtComponent::PutData(int32_t handle, const char* data, int32_t length) {
     return CSC_NOT_CONNECTED;
   }
   if (length == 0) return 0;
+  if (connection->tls) {
+    connection->tls->Send(data, static_cast<size_t>(length));
+    SendCiphertext(*connection);
+    return length;
+  }
   if (socket.write(data, length) != length) return CSC_SEND_FAILED;
   // Hands what the system takes now to it, without blocking; a connection still being made
   // sends its queue once it is established.
@@ -267,6 +320,10 @@ int32_t QtComponent::Close(int32_t handle) {
 }
 
 int32_t QtComponent::CloseConnection(int32_t handle) {
+  if (Connection& connection = connections_[handle]; connection.tls) {
+    connection.tls->Close();
+    SendCiphertext(connection);
+  }
   std::unique_ptr<QAbstractSocket> socket = std::move(connections_[handle].socket);
   connections_[handle] = Connection();
   socket->disconnect(&context_);
@@ -296,6 +353,15 @@ int32_t QtComponent::AwaitData(int32_t handle, int32_t timeout_ms) {
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (timeout_ms < 0) return CSC_BAD_ARGUMENT;
   QAbstractSocket& socket = *connection->socket;
+  if (connection->tls) {
+    QDeadlineTimer limit(timeout_ms);
+    while (connection->tls->PlaintextWaiting() == 0 && !connection->tls->Failed() &&
+           socket.state() == QAbstractSocket::ConnectedState && !limit.hasExpired() &&
+           socket.waitForReadyRead(static_cast<int>(limit.remainingTime()))) {
+      OnReadable(&socket);
+    }
+    return ClampToResult(static_cast<qint64>(connection->tls->PlaintextWaiting()));
+  }
   if (socket.bytesAvailable() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
     socket.waitForReadyRead(timeout_ms);
   }

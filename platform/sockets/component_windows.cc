@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/sockets/component.h"
 #include "platform/sockets/notice.h"
 #include "platform/sockets/peer_end.h"
+#include "platform/sockets/tls_server_session.h"
 
 namespace sock {
 namespace {
@@ -26,10 +28,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr UINT kSocketEvent = WM_APP + 1;  // wParam: the socket; lParam: event and error
 constexpr UINT_PTR kSweepTimer = 1;
-constexpr UINT kSweepIntervalMs = 1000;
-// A closed connection whose peer stops reading is cut off after this long; at shutdown the
-// component blocks at most kShutdownLimit sending what is left.
-constexpr std::chrono::milliseconds kLingerLimit{60000};
+constexpr UINT kSweepIntervalMs = 250;
+// A closed connection whose peer stops reading is cut off after kSendLimit, one whose peer keeps
+// sending after its end kDrainLimit after that; at shutdown the component blocks at most
+// kShutdownLimit ending what is left.
+constexpr std::chrono::milliseconds kSendLimit{60000};
+constexpr std::chrono::milliseconds kDrainLimit{2000};
 constexpr std::chrono::milliseconds kShutdownLimit{5000};
 constexpr wchar_t kWindowClass[] = L"ZvSocketComponent";
 constexpr long kConnectionEvents = FD_READ | FD_WRITE | FD_CLOSE | FD_CONNECT;
@@ -71,20 +75,15 @@ bool Ready(SOCKET socket, bool write, std::chrono::milliseconds timeout) {
   return ::select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &limit) > 0;
 }
 
-// Reads and drops what has arrived, so closing does not reset the connection over unread bytes.
-void DropUnread(SOCKET socket) {
+// Reads and drops what has arrived; true once the peer has ended its stream (or the connection
+// broke), so that closing resets nothing.
+bool DropIncoming(SOCKET socket) {
   char sink[4096];
-  for (int64_t left = Unread(socket); left > 0; left = Unread(socket)) {
-    if (::recv(socket, sink, sizeof sink, 0) <= 0) return;
+  for (;;) {
+    const int count = ::recv(socket, sink, sizeof sink, 0);
+    if (count > 0) continue;
+    return count == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK;
   }
-}
-
-// Ends the connection after every byte handed to the system (the system sends them on after
-// closesocket returns).
-void CloseGracefully(SOCKET socket) {
-  ::shutdown(socket, SD_SEND);
-  DropUnread(socket);
-  ::closesocket(socket);
 }
 
 void Abort(SOCKET socket) {
@@ -140,7 +139,8 @@ class WinsockComponent final : public Component {
   bool Start();
 
   void SetPoster(CscPoster poster) override { poster_ = poster; }
-  int32_t Server(std::string_view host, int32_t port, int32_t backlog) override;
+  int32_t Server(std::string_view host, int32_t port, int32_t backlog,
+                 std::shared_ptr<const TlsCredentials> tls) override;
   int32_t ConnectMessage(intptr_t window, int32_t listener, int32_t message) override;
   int32_t AcceptConnect(int32_t listener_or_port) override;
   int32_t DataMessage(intptr_t window, int32_t connection, int32_t message) override;
@@ -159,16 +159,51 @@ class WinsockComponent final : public Component {
     Notice data_notice;
     Notice end_notice;
     bool peer_ended = false;  // the peer closed its sending side, and all it sent was read
+    std::unique_ptr<TlsServerSession> tls;  // on a TLS listener's connections
+
+    // The bytes the owner can read: decrypted ones on a TLS connection.
+    int64_t Waiting() const {
+      return tls ? static_cast<int64_t>(tls->PlaintextWaiting()) : Unread(stream.socket);
+    }
+    // Hands what has arrived to the TLS session and sends what it made.
+    void PullCiphertext() {
+      char piece[16384];
+      int count;
+      while ((count = ::recv(stream.socket, piece, sizeof piece, 0)) > 0) {
+        tls->ReceiveCiphertext(piece, static_cast<size_t>(count));
+      }
+      SendCiphertext();
+    }
+    void SendCiphertext() {
+      stream.outgoing += tls->TakeCiphertext();
+      stream.Flush();
+    }
   };
   struct Listener {
     SOCKET socket = INVALID_SOCKET;
     int32_t port = 0;
     Notice connect_notice;
+    std::shared_ptr<const TlsCredentials> tls;
   };
-  // A connection the owner closed while bytes were still queued for it.
+  // A connection the owner closed, ended the way web servers end theirs (a lingering close):
+  // its queue is sent, then its sending side is ended, then what the peer still sends is read
+  // and dropped until the peer ends too, and only then is it closed. Closed with unread bytes,
+  // it would be reset, and the peer's system would throw away the reply it had received.
   struct Closing {
     Stream stream;
-    Clock::time_point deadline;
+    Clock::time_point deadline;  // of the current stage: sending, then draining
+    bool draining = false;       // the sending side is ended; the peer's bytes are dropped
+    bool peer_ended = false;     // the socket can be closed
+
+    // Moves on as far as it goes now without blocking.
+    void Advance() {
+      if (!draining && !stream.broken && !stream.connecting && stream.Drained()) {
+        ::shutdown(stream.socket, SD_SEND);  // the end goes after every byte the system took
+        draining = true;
+        deadline = Clock::now() + kDrainLimit;
+      }
+      if (draining && !peer_ended) peer_ended = DropIncoming(stream.socket);
+    }
   };
 
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -187,7 +222,7 @@ class WinsockComponent final : public Component {
   void AnnounceReadState(int32_t handle);
   // Closes the entries of closing_ that are done or out of time.
   void SweepClosing();
-  // Sends what is left of every closing connection, blocking, within kShutdownLimit.
+  // Ends every closing connection, blocking, within kShutdownLimit.
   void FinishClosingNow();
 
   HWND window_ = nullptr;
@@ -254,12 +289,14 @@ void WinsockComponent::OnSocketEvent(SOCKET socket, WORD event, WORD error) {
     if (stream.socket != socket) continue;
     if (event == FD_CONNECT) stream.Connected(error == 0);
     stream.Flush();
+    if (connections_[handle].tls) connections_[handle].PullCiphertext();
     return AnnounceReadState(handle);
   }
   for (Closing& closing : closing_) {
     if (closing.stream.socket != socket) continue;
     if (event == FD_CONNECT) closing.stream.Connected(error == 0);
     closing.stream.Flush();
+    closing.Advance();
     return SweepClosing();
   }
 }
@@ -292,7 +329,8 @@ std::optional<int32_t> WinsockComponent::FreeConnectionHandle() const {
   return std::nullopt;
 }
 
-int32_t WinsockComponent::Server(std::string_view host, int32_t port, int32_t backlog) {
+int32_t WinsockComponent::Server(std::string_view host, int32_t port, int32_t backlog,
+                                 std::shared_ptr<const TlsCredentials> tls) {
   if (!ValidPort(port) || backlog < 1) return CSC_BAD_ARGUMENT;
   sockaddr_storage address{};
   int address_size = 0;
@@ -329,6 +367,7 @@ int32_t WinsockComponent::Server(std::string_view host, int32_t port, int32_t ba
   free_slot->socket = socket;
   free_slot->port = ::ntohs(address.ss_family == AF_INET ? ipv4->sin_port : ipv6->sin6_port);
   free_slot->connect_notice = Notice();
+  free_slot->tls = std::move(tls);
   return kFirstListenerHandle + static_cast<int32_t>(free_slot - listeners_.begin());
 }
 
@@ -361,6 +400,7 @@ int32_t WinsockComponent::AcceptConnect(int32_t listener_or_port) {
   const SOCKET socket = ::accept(listener->socket, nullptr, nullptr);
   if (socket == INVALID_SOCKET) return CSC_NOTHING_WAITING;
   Adopt(*handle, socket, false);
+  if (listener->tls) connections_[*handle].tls = std::make_unique<TlsServerSession>(listener->tls);
   AnnounceWaitingConnections();
   return *handle;
 }
@@ -379,9 +419,13 @@ void WinsockComponent::Adopt(int32_t handle, SOCKET socket, bool connecting) {
 void WinsockComponent::AnnounceReadState(int32_t handle) {
   Connection& connection = connections_[handle];
   const Stream& stream = connection.stream;
-  if (Unread(stream.socket) > 0) {
+  if (connection.Waiting() > 0) {
     connection.data_notice.Raise(poster_, handle);
     return;
+  }
+  // A failed handshake or a close notification ends a TLS peer's stream too.
+  if (connection.tls && (connection.tls->Failed() || connection.tls->PeerClosed())) {
+    connection.peer_ended = true;
   }
   // A connection being made has no peer stream yet to end.
   if (!connection.peer_ended && !stream.connecting) {
@@ -411,9 +455,11 @@ int32_t WinsockComponent::GetData(int32_t handle, char* buffer, int32_t size) {
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (size < 0 || (size > 0 && !buffer)) return CSC_BAD_ARGUMENT;
   connection->data_notice.Answer();
-  const int64_t waiting = Unread(connection->stream.socket);
+  const int64_t waiting = connection->Waiting();
   int moved = 0;
-  if (size > 0 && waiting > 0) {
+  if (connection->tls) {
+    moved = static_cast<int>(connection->tls->ReadPlaintext(buffer, static_cast<size_t>(size)));
+  } else if (size > 0 && waiting > 0) {
     moved = ::recv(connection->stream.socket, buffer,
                    static_cast<int>(std::min<int64_t>(size, waiting)), 0);
   }
@@ -428,6 +474,12 @@ int32_t WinsockComponent::PutData(int32_t handle, const char* data, int32_t leng
   Stream& stream = connection->stream;
   if (stream.broken) return CSC_NOT_CONNECTED;
   if (length == 0) return 0;
+  if (connection->tls) {
+    connection->tls->Send(data, static_cast<size_t>(length));
+    connection->SendCiphertext();
+    if (stream.broken) AnnounceReadState(handle);
+    return length;
+  }
   stream.outgoing.append(data, static_cast<size_t>(length));
   // What the system does not take now goes on FD_WRITE; a connection still being made sends
   // its queue once it is established.
@@ -438,14 +490,17 @@ int32_t WinsockComponent::PutData(int32_t handle, const char* data, int32_t leng
 
 int32_t WinsockComponent::Close(int32_t handle) {
   if (Connection* connection = FindConnection(handle)) {
+    if (connection->tls) {
+      connection->tls->Close();
+      connection->SendCiphertext();
+    }
     Stream stream = std::move(connection->stream);
     connections_[handle] = Connection();
     if (stream.broken) {
       Abort(stream.socket);
-    } else if (stream.Drained() && !stream.connecting) {
-      CloseGracefully(stream.socket);
     } else {
-      closing_.push_back({std::move(stream), Clock::now() + kLingerLimit});
+      closing_.push_back({std::move(stream), Clock::now() + kSendLimit});
+      closing_.back().Advance();
       ::SetTimer(window_, kSweepTimer, kSweepIntervalMs, nullptr);
     }
     AnnounceWaitingConnections();  // a client held back in the backlog can have this handle
@@ -462,14 +517,15 @@ int32_t WinsockComponent::Close(int32_t handle) {
 void WinsockComponent::SweepClosing() {
   const Clock::time_point now = Clock::now();
   std::erase_if(closing_, [now](Closing& closing) {
-    Stream& stream = closing.stream;
-    if (stream.broken || now > closing.deadline) {
-      Abort(stream.socket);
+    if (closing.peer_ended) {
+      ::closesocket(closing.stream.socket);
       return true;
     }
-    if (!stream.Drained() || stream.connecting) return false;
-    CloseGracefully(stream.socket);
-    return true;
+    if (closing.stream.broken || now > closing.deadline) {
+      Abort(closing.stream.socket);
+      return true;
+    }
+    return false;
   });
   if (closing_.empty()) ::KillTimer(window_, kSweepTimer);
 }
@@ -479,15 +535,22 @@ void WinsockComponent::FinishClosingNow() {
   for (Closing& closing : closing_) {
     Stream& stream = closing.stream;
     ::WSAAsyncSelect(stream.socket, window_, 0, 0);  // no more events: blocking waits below
-    while (!stream.broken && !stream.Drained() && Clock::now() < limit) {
+    while (!stream.broken && !closing.draining && Clock::now() < limit) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now());
       if (Ready(stream.socket, true, left)) {
         stream.connecting = false;
         stream.Flush();
+        closing.Advance();
       }
     }
-    if (stream.Drained() && !stream.broken) {
-      CloseGracefully(stream.socket);
+    const Clock::time_point drain_limit = std::min(limit, closing.deadline);
+    while (closing.draining && !closing.peer_ended && Clock::now() < drain_limit) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(drain_limit - Clock::now());
+      if (Ready(stream.socket, false, left)) closing.Advance();
+    }
+    if (closing.peer_ended) {
+      ::closesocket(stream.socket);
     } else {
       Abort(stream.socket);
     }
@@ -531,11 +594,19 @@ int32_t WinsockComponent::AwaitData(int32_t handle, int32_t timeout_ms) {
   if (!connection) return CSC_UNKNOWN_HANDLE;
   if (timeout_ms < 0) return CSC_BAD_ARGUMENT;
   const Stream& stream = connection->stream;
-  if (Unread(stream.socket) == 0 && !stream.connecting && !stream.broken &&
-      !connection->peer_ended) {
-    Ready(stream.socket, false, std::chrono::milliseconds(timeout_ms));
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (connection->Waiting() == 0 && !stream.connecting && !stream.broken &&
+         !connection->peer_ended && Clock::now() < limit &&
+         Ready(stream.socket, false,
+               std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()))) {
+    if (!connection->tls) break;
+    connection->PullCiphertext();
+    if (connection->tls->Failed() || connection->tls->PeerClosed() ||
+        PeerHasEnded(static_cast<intptr_t>(stream.socket))) {
+      break;
+    }
   }
-  return static_cast<int32_t>(std::min<int64_t>(Unread(stream.socket), INT32_MAX));
+  return static_cast<int32_t>(std::min<int64_t>(connection->Waiting(), INT32_MAX));
 }
 
 int32_t WinsockComponent::IsConnected(int32_t handle) {

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/sockets/component.h"
 #include "platform/sockets/error_text.h"
 #include "platform/sockets/instance.h"
+#include "platform/sockets/tls_credentials.h"
 
 #define CSC_EXPORT extern "C" ZV_EXPORTED
 
@@ -45,6 +48,17 @@ CSC_EXPORT int32_t ZV_CALLCONV cscSetPoster(CscPoster post) {
 CSC_EXPORT int32_t ZV_CALLCONV cscServer(const char* host, int32_t port, int32_t backlog) {
   return WithComponent([&](sock::Component& component) {
     return component.Server(TextOrEmpty(host), port, backlog);
+  });
+}
+
+CSC_EXPORT int32_t ZV_CALLCONV cscServerTls(const char* host, int32_t port, int32_t backlog,
+                                            const char* certificate_path, const char* key_path) {
+  return WithComponent([&](sock::Component& component) {
+    int32_t failure = 0;
+    std::shared_ptr<sock::TlsCredentials> credentials = sock::TlsCredentials::Load(
+        std::string(TextOrEmpty(certificate_path)), std::string(TextOrEmpty(key_path)), &failure);
+    return credentials ? component.Server(TextOrEmpty(host), port, backlog, std::move(credentials))
+                       : failure;
   });
 }
 

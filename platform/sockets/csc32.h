@@ -47,7 +47,13 @@ enum {
   CSC_TOO_MANY_LISTENERS = -8, /* every listener handle is in use */
   CSC_BAD_ADDRESS = -9,        /* the host text is not an IPv4 or IPv6 address */
   CSC_NOT_CONNECTED = -10,     /* the peer has closed the connection */
-  CSC_SEND_FAILED = -11        /* the bytes could not be queued for sending */
+  CSC_SEND_FAILED = -11,       /* the bytes could not be queued for sending */
+  CSC_TLS_CERTIFICATE_UNREADABLE = -12, /* the TLS certificate file is missing or unreadable */
+  CSC_TLS_CERTIFICATE_INVALID = -13,    /* the TLS certificate file holds no valid certificate */
+  CSC_TLS_KEY_UNREADABLE = -14,         /* the TLS key file is missing or unreadable */
+  CSC_TLS_KEY_INVALID = -15,            /* the TLS key file holds no valid unencrypted key */
+  CSC_TLS_KEY_MISMATCH = -16,           /* the key does not belong to the certificate */
+  CSC_TLS_SETUP_FAILED = -17            /* TLS cannot be set up (no random source) */
 };
 
 /* Posts a window message; supplied by the window system. */
@@ -64,6 +70,14 @@ typedef int32_t ZV_CALLCONV CscSetPosterFn(CscPoster post);
 /* Listens on `host` (an address; empty: every IPv4 address) and `port` with a listen backlog
  * of `backlog` (at least 1); the listening handle. */
 typedef int32_t ZV_CALLCONV CscServerFn(const char* host, int32_t port, int32_t backlog);
+/* As cscServer, but the listener speaks TLS 1.2 or newer (ECDHE key exchange, AES-GCM or
+ * ChaCha20-Poly1305 only) with the certificate chain and private key of the PEM files
+ * `certificate_path` and `key_path`; nothing listens when they cannot be used. Its connections
+ * are ordinary connection handles from the accept on: their data message comes once decrypted
+ * bytes wait, cscGetData and cscPutData carry plaintext, and a handshake that fails (a peer
+ * speaking plain text or offering nothing acceptable) is announced as the peer's end. */
+typedef int32_t ZV_CALLCONV CscServerTlsFn(const char* host, int32_t port, int32_t backlog,
+                                           const char* certificate_path, const char* key_path);
 /* From now on posts `message` to `window` whenever a connection waits on `listener` and a
  * connection handle is free; 0. */
 typedef int32_t ZV_CALLCONV CscConnectMessageFn(intptr_t window, int32_t listener, int32_t message);
@@ -82,8 +96,13 @@ typedef int32_t ZV_CALLCONV CscGetDataFn(int32_t connection, char* buffer, int32
 /* Queues all `length` bytes for sending; `length`. Queued bytes are delivered even when the
  * connection is closed right afterwards. */
 typedef int32_t ZV_CALLCONV CscPutDataFn(int32_t connection, const char* data, int32_t length);
-/* Closes a connection or a listener; 0. A connection's queued bytes are still sent, then it is
- * closed; its handle is free at once. */
+/* Closes a connection or a listener; 0. The handle is free at once. A connection then ends in
+ * order, in the background: its queued bytes are sent (a TLS connection's close notification
+ * after them), its sending side is ended, and whatever the peer still sends is read and dropped,
+ * reaching nobody, until the peer ends its stream too; only then is the socket closed, so the
+ * peer's system never resets the connection over unread bytes and throws the reply away. A peer
+ * that stops reading is cut off after a minute, one that keeps sending after its end two
+ * seconds later. */
 typedef int32_t ZV_CALLCONV CscCloseFn(int32_t handle);
 /* Writes up to `size` bytes of the description of `code` into `buffer` (no terminator); the
  * number of bytes written. */

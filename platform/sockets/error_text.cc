@@ -28,6 +28,18 @@ std::string_view ErrorText(int32_t code) {
       return "the connection has been closed by the peer";
     case CSC_SEND_FAILED:
       return "the data could not be queued for sending";
+    case CSC_TLS_CERTIFICATE_UNREADABLE:
+      return "the TLS certificate file is missing or cannot be read";
+    case CSC_TLS_CERTIFICATE_INVALID:
+      return "the TLS certificate file holds no valid PEM certificate";
+    case CSC_TLS_KEY_UNREADABLE:
+      return "the TLS key file is missing or cannot be read";
+    case CSC_TLS_KEY_INVALID:
+      return "the TLS key file holds no valid unencrypted PEM private key";
+    case CSC_TLS_KEY_MISMATCH:
+      return "the TLS key does not belong to the certificate";
+    case CSC_TLS_SETUP_FAILED:
+      return "TLS cannot be set up: no random source";
     default:
       return "unknown error code";
   }

@@ -1,14 +1,27 @@
 #include "platform/sockets/linger.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 
 namespace sock {
 namespace {
 
-constexpr std::chrono::milliseconds kSweepInterval{1000};
+constexpr std::chrono::milliseconds kSweepInterval{250};
 
 bool Closed(const QAbstractSocket& socket) {
   return socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+bool Sent(const QAbstractSocket& socket) {
+  return socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() == 0;
+}
+
+// Reads and drops what the peer has sent; meeting the end of its stream closes the socket.
+void DropIncoming(QAbstractSocket& socket) {
+  char sink[4096];
+  while (!Closed(socket) && socket.read(sink, sizeof sink) > 0) {
+  }
 }
 
 }  // namespace
@@ -23,18 +36,54 @@ Linger::~Linger() {
   for (Entry& entry : entries_) {
     QAbstractSocket& socket = *entry.socket;
     socket.disconnect(&context_);
-    if (!Closed(socket)) socket.waitForDisconnected(static_cast<int>(limit.remainingTime()));
+    while (!Closed(socket) && !entry.draining && !limit.hasExpired()) {
+      if (Sent(socket)) {
+        Advance(entry);
+      } else if (socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForBytesWritten(static_cast<int>(limit.remainingTime()));
+      } else {
+        socket.waitForConnected(static_cast<int>(limit.remainingTime()));
+      }
+    }
+    const QDeadlineTimer& drain_limit =
+        entry.deadline.deadline() < limit.deadline() ? entry.deadline : limit;
+    while (!Closed(socket) && entry.draining && !drain_limit.hasExpired()) {
+      socket.waitForReadyRead(static_cast<int>(drain_limit.remainingTime()));
+      DropIncoming(socket);
+    }
     socket.abort();
   }
 }
 
 void Linger::Close(std::unique_ptr<QAbstractSocket> socket) {
-  socket->disconnectFromHost();  // closes at once when nothing is queued
   if (Closed(*socket)) return;
-  QObject::connect(socket.get(), &QAbstractSocket::disconnected, &context_,
+  QAbstractSocket* watched = socket.get();
+  entries_.push_back({std::move(socket), QDeadlineTimer(kSendLimit), false});
+  // The entry is found again by its socket: entries_ may have moved by the time a signal comes.
+  auto advance = [this, watched] {
+    for (Entry& entry : entries_) {
+      if (entry.socket.get() == watched) Advance(entry);
+    }
+  };
+  QObject::connect(watched, &QIODevice::bytesWritten, &context_, advance);
+  QObject::connect(watched, &QAbstractSocket::connected, &context_, advance);
+  QObject::connect(watched, &QIODevice::readyRead, &context_, advance);
+  QObject::connect(watched, &QAbstractSocket::disconnected, &context_,
                    [this] { sweep_timer_.start(0); });
-  entries_.push_back({std::move(socket), QDeadlineTimer(kLingerLimit)});
+  Advance(entries_.back());
   if (!sweep_timer_.isActive()) sweep_timer_.start(kSweepInterval);
+}
+
+void Linger::Advance(Entry& entry) {
+  QAbstractSocket& socket = *entry.socket;
+  if (!entry.draining && Sent(socket)) {
+    // The system sends its end after every byte it has taken.
+    ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
+    entry.draining = true;
+    entry.deadline = QDeadlineTimer(kDrainLimit);
+  }
+  if (entry.draining) DropIncoming(socket);
+  if (Closed(socket)) sweep_timer_.start(0);
 }
 
 void Linger::Sweep() {

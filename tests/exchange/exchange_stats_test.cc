@@ -115,6 +115,9 @@ TEST_F(ExchangeStatsTest, FileTextHasOneNameAndValueALine) {
   stats.Closed(exchange::BoundClose::kRequestTimeout);
   stats.Closed(exchange::BoundClose::kTooLarge);
   stats.AcceptFailed();
+  stats.RefusedAddress();
+  stats.RefusedAddress();
+  stats.LockedOut();
   EXPECT_EQ(stats.FileText(),
             "started 2024-03-06T08:00:00\n"
             "requests 0\n"
@@ -128,6 +131,8 @@ TEST_F(ExchangeStatsTest, FileTextHasOneNameAndValueALine) {
             "closed_request_timeout 1\n"
             "closed_too_large 1\n"
             "accepts_failed 1\n"
+            "refused_address 2\n"
+            "locked_out 1\n"
             "slowest_request_ms 0\n"
             "slowest_request_action none\n"
             "last_request -\n");

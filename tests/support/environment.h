@@ -9,4 +9,8 @@ namespace testing_support {
 void SetEnvironment(const std::string& name, const std::string& value, bool overwrite = true);
 void UnsetEnvironment(const std::string& name);
 
+// True when this is a Windows program running under Wine, whose Schannel checks no server
+// certificate (it completes a handshake with a certificate no authority signed).
+bool RunsUnderWine();
+
 }  // namespace testing_support

@@ -10,4 +10,6 @@ void SetEnvironment(const std::string& name, const std::string& value, bool over
 
 void UnsetEnvironment(const std::string& name) { unsetenv(name.c_str()); }
 
+bool RunsUnderWine() { return false; }
+
 }  // namespace testing_support

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cstdlib>
 
 #include "tests/support/environment.h"
@@ -11,5 +13,11 @@ void SetEnvironment(const std::string& name, const std::string& value, bool over
 
 // An empty value removes the variable.
 void UnsetEnvironment(const std::string& name) { _putenv_s(name.c_str(), ""); }
+
+// Wine's ntdll exports its version; Windows' does not.
+bool RunsUnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
 
 }  // namespace testing_support

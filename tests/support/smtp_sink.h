@@ -1,7 +1,9 @@
 #pragma once
 // A small SMTP server on 127.0.0.1 for tests: it takes sessions one after the other on its own
 // thread, accepts every mail and records what each session said. It offers AUTH PLAIN when
-// asked to (accepting or refusing every login), and never offers STARTTLS.
+// asked to (accepting or refusing every login), and STARTTLS when asked to: refusing it, or
+// going into a TLS handshake with the test certificate, which no system trusts; the session
+// ends with that handshake.
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/loopback.h"
+#include "tests/support/tls_server.h"
 
 namespace testing_support {
 
@@ -22,12 +25,14 @@ class SmtpSink {
   struct Session {
     std::vector<std::string> commands;  // every line the client sent outside DATA
     std::string data;                   // the message after DATA, without the final dot line
+    bool tls = false;                   // a TLS handshake completed after STARTTLS
   };
 
   enum class Login { kNotOffered, kAccepted, kRefused };
+  enum class StartTls { kNotOffered, kRefused, kUntrustedCertificate };
 
-  explicit SmtpSink(Login login = Login::kNotOffered)
-      : login_(login), thread_([this] { Serve(); }) {}
+  explicit SmtpSink(Login login = Login::kNotOffered, StartTls start_tls = StartTls::kNotOffered)
+      : login_(login), start_tls_(start_tls), thread_([this] { Serve(); }) {}
   ~SmtpSink() {
     stop_ = true;
     thread_.join();
@@ -82,8 +87,17 @@ class SmtpSink {
       session.commands.push_back(line);
       const std::string verb = line.substr(0, 4);
       if (verb == "EHLO") {
-        Say(client, login_ != Login::kNotOffered ? "250-sink\r\n250-AUTH PLAIN\r\n250 8BITMIME\r\n"
-                                                 : "250-sink\r\n250 8BITMIME\r\n");
+        Say(client, std::string("250-sink\r\n") +
+                        (start_tls_ != StartTls::kNotOffered ? "250-STARTTLS\r\n" : "") +
+                        (login_ != Login::kNotOffered ? "250-AUTH PLAIN\r\n" : "") +
+                        "250 8BITMIME\r\n");
+      } else if (line == "STARTTLS" && start_tls_ == StartTls::kRefused) {
+        Say(client, "454 TLS not available now\r\n");
+      } else if (line == "STARTTLS" && start_tls_ == StartTls::kUntrustedCertificate) {
+        Say(client, "220 go ahead\r\n");
+        const std::string tls = ZV_FIXTURES_DIR "/tls/";
+        session.tls = TlsHandshakeCompletes(client, tls + "server.pem", tls + "server.key");
+        break;
       } else if (verb == "AUTH") {
         if (line == "AUTH PLAIN") {  // the credentials follow on their own line
           Say(client, "334 \r\n");
@@ -107,6 +121,7 @@ class SmtpSink {
   }
 
   const Login login_;
+  const StartTls start_tls_;
   LoopbackSocket listener_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;

@@ -9,13 +9,21 @@ namespace zvclient {
 
 const char kUsage[] =
     "usage: ziruvuz-client --local PROGRAMDIR REQUEST\n"
-    "       ziruvuz-client --send HOST:PORT [--timeout SECONDS] REQUEST\n"
+    "       ziruvuz-client --send HOST:PORT [--tls (--ca FILE | --insecure)]\n"
+    "                      [--timeout SECONDS] REQUEST\n"
     "\n"
     "--local  runs the request in this process against the tables in PROGRAMDIR/BASES,\n"
     "         as the server would (without its one-second pause after a reply).\n"
     "--send   sends the request over TCP to HOST:PORT (a name or an IPv4 address) and\n"
     "         prints what comes back until the server closes the connection; gives up\n"
     "         after SECONDS (default 20).\n"
+    "--tls    speaks TLS (1.2 or later) with the server; nothing is sent until the\n"
+    "         server's certificate has been checked. Give one of:\n"
+    "  --ca FILE   the PEM certificate(s) of the authority that signed the server's\n"
+    "              certificate (or the server's own self-signed certificate); the\n"
+    "              certificate must also name HOST: its DNS name, or for an IPv4\n"
+    "              address its IP address\n"
+    "  --insecure  no check at all (a warning says so): for tests only\n"
     "Either way the reply bytes go to standard output exactly as they came.\n"
     "\n"
     "REQUEST is a file holding the whole request (HTTP-style header and SOAP envelope),\n"
@@ -31,7 +39,8 @@ const char kUsage[] =
     "Values are sent as the bytes given, XML-escaped; the hotel's tables hold\n"
     "Windows-1252 text, so accented names must be given in that character set.\n"
     "\n"
-    "Exit status: 0 a reply was written, 2 an error (arguments, file, tables, connection),\n"
+    "Exit status: 0 a reply was written, 2 an error (arguments, file, tables, connection,\n"
+    "TLS handshake or certificate check),\n"
     "3 no reply (the server closed without answering), 4 --send timed out.\n";
 
 namespace {
@@ -113,12 +122,13 @@ bool ParseItem(const std::string& text, OrderItem& item, std::string& error) {
 
 // The options that take one value and may be given once.
 struct SingleOptions {
-  std::optional<std::string> local, send, timeout, user, password, order;
+  std::optional<std::string> local, send, timeout, ca, user, password, order;
 
   std::optional<std::string>* Find(std::string_view name) {
     if (name == "--local") return &local;
     if (name == "--send") return &send;
     if (name == "--timeout") return &timeout;
+    if (name == "--ca") return &ca;
     if (name == "--user") return &user;
     if (name == "--password") return &password;
     if (name == "--order") return &order;
@@ -182,9 +192,21 @@ bool ParseAction(const std::vector<std::string>& positionals, const SingleOption
   return true;
 }
 
-// The arguments sorted into options, --item values and positional arguments.
+// The options that take no value.
+struct Flags {
+  bool tls = false, insecure = false;
+
+  bool* Find(std::string_view name) {
+    if (name == "--tls") return &tls;
+    if (name == "--insecure") return &insecure;
+    return nullptr;
+  }
+};
+
+// The arguments sorted into options, flags, --item values and positional arguments.
 struct SortedArguments {
   bool help = false;
+  Flags flags;
   SingleOptions options;
   std::vector<std::string> items;
   std::vector<std::string> positionals;
@@ -207,6 +229,11 @@ bool SortArguments(const std::vector<std::string>& args, SortedArguments& sorted
       sorted.help = true;
       return true;
     }
+    if (bool* flag = sorted.flags.Find(arg)) {
+      if (*flag) return Fail(error, arg + " is given twice");
+      *flag = true;
+      continue;
+    }
     std::optional<std::string>* single = sorted.options.Find(arg);
     if (!single && arg != "--item") return Fail(error, "unknown option " + arg);
     if (at + 1 == args.size()) return Fail(error, arg + " needs a value");
@@ -219,6 +246,29 @@ bool SortArguments(const std::vector<std::string>& args, SortedArguments& sorted
       *single = value;
     }
   }
+  return true;
+}
+
+// --tls checks the server with --ca FILE or, only when asked in so many words, not at all:
+// there is no silent default that trusts any server.
+bool ParseTls(const Flags& flags, const SingleOptions& options, CommandLine& line,
+              std::string& error) {
+  if (!flags.tls) {
+    if (options.ca || flags.insecure) return Fail(error, "--ca and --insecure go only with --tls");
+    return true;
+  }
+  if (line.mode != Mode::kSend) return Fail(error, "--tls goes only with --send");
+  if (options.ca && flags.insecure) {
+    return Fail(error, "give either --ca FILE or --insecure, not both");
+  }
+  if (!options.ca && !flags.insecure) {
+    return Fail(error,
+                "--tls needs --ca FILE (the PEM certificate of the authority that signed the "
+                "server's certificate) to check the server, or --insecure to skip the check");
+  }
+  tcp::TlsSettings& tls = line.tls.emplace();
+  tls.verify = !flags.insecure;
+  if (options.ca) tls.ca_file = *options.ca;
   return true;
 }
 
@@ -246,6 +296,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     if (!ParseEndpoint(*options.send, line, error)) return false;
     if (options.timeout && !ParseTimeout(*options.timeout, line, error)) return false;
   }
+  if (!ParseTls(sorted.flags, options, line, error)) return false;
 
   const bool built = options.user || options.password || options.order || !sorted.items.empty() ||
                      FindActionWord(positionals);

@@ -1,6 +1,6 @@
 #pragma once
-// The command line of ziruvuz-client: where the request goes (--local or --send) and where it
-// comes from (a file, or values the request is built from).
+// The command line of ziruvuz-client: where the request goes (--local or --send, over TLS with
+// --tls) and where it comes from (a file, or values the request is built from).
 
 #include <chrono>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tcp/tls_stream.h"
 #include "tools/ziruvuz_client/request_builder.h"
 
 namespace zvclient {
@@ -24,6 +25,7 @@ struct CommandLine {
   std::string host;         // --send
   uint16_t port = 0;        // --send
   std::chrono::milliseconds timeout{20000};
+  std::optional<tcp::TlsSettings> tls;      // --send --tls: with --ca FILE, or --insecure
   std::optional<std::string> request_file;  // either a file ...
   std::optional<RequestFields> built;       // ... or a request built from values
 };

@@ -95,8 +95,14 @@ int RunLocal(const std::string& program_dir, const std::string& text) {
 }
 
 int RunSend(const zvclient::CommandLine& line, const std::string& text) {
+  if (line.tls && !line.tls->verify) {
+    std::fputs(
+        "ziruvuz-client: warning: --insecure: the server's certificate is not checked, "
+        "so anyone on the way can read and change the exchange\n",
+        stderr);
+  }
   const zvclient::ExchangeResult result =
-      zvclient::ExchangeOverTcp(line.host, line.port, text, line.timeout, WriteOut);
+      zvclient::ExchangeOverTcp(line.host, line.port, text, line.timeout, line.tls, WriteOut);
   switch (result.outcome) {
     case zvclient::ExchangeOutcome::kClosed:
       if (result.received > 0) return kReplied;

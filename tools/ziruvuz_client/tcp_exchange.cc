@@ -1,6 +1,7 @@
 #include "tools/ziruvuz_client/tcp_exchange.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/tcp/client_socket.h"
 
@@ -12,16 +13,18 @@ using tcp::Clock;
 class Exchange {
  public:
   Exchange(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
+           const std::optional<tcp::TlsSettings>& tls,
            const std::function<void(std::string_view)>& on_received)
       : endpoint_(host + ":" + std::to_string(port)),
         host_(host),
         port_(port),
         timeout_(timeout),
         deadline_(Clock::now() + timeout),
+        tls_settings_(tls),
         on_received_(on_received) {}
 
   ExchangeResult Run(std::string_view request) {
-    if (Connect()) Transfer(request);
+    if (PrepareTls() && Connect() && Handshake()) Transfer(request);
     return result_;
   }
 
@@ -62,6 +65,26 @@ class Exchange {
     return false;
   }
 
+  // With TLS: the CA file read and the session prepared before anything goes out.
+  bool PrepareTls() {
+    if (!tls_settings_) return true;
+    tls_ = std::make_unique<tcp::TlsStream>(&socket_);
+    const tcp::Outcome outcome = tls_->Configure(*tls_settings_, host_);
+    if (outcome.status != tcp::Status::kOk) result_.message = outcome.error;
+    return outcome.status == tcp::Status::kOk;
+  }
+
+  bool Handshake() {
+    if (!tls_) return true;
+    const tcp::Outcome outcome = tls_->Handshake(deadline_);
+    if (outcome.status == tcp::Status::kTimedOut)
+      TimedOut("in the TLS handshake with " + endpoint_);
+    if (outcome.status == tcp::Status::kFailed) Fail("TLS handshake failed with", outcome.error);
+    return outcome.status == tcp::Status::kOk;
+  }
+
+  tcp::ByteStream& Stream() { return tls_ ? static_cast<tcp::ByteStream&>(*tls_) : socket_; }
+
   // Sends the request and reads at the same time, so a reply that comes before the whole
   // request has gone out is taken in as it comes. The sending side is never shut down: a
   // half-closed connection may be taken for a closed one before the reply is written.
@@ -70,8 +93,8 @@ class Exchange {
     char buffer[8192];
     while (true) {
       const bool sending = sent < request.size();
-      tcp::ClientSocket::Readiness ready;
-      tcp::Outcome outcome = socket_.Wait(sending, deadline_, &ready);
+      tcp::ByteStream::Readiness ready;
+      tcp::Outcome outcome = Stream().Wait(sending, deadline_, &ready);
       if (outcome.status == tcp::Status::kFailed) return Fail("waiting on", outcome.error);
       if (outcome.status == tcp::Status::kTimedOut) {
         return TimedOut(sending ? "sending to " + endpoint_
@@ -79,14 +102,14 @@ class Exchange {
       }
       if (ready.writable) {
         size_t taken = 0;
-        outcome = socket_.Send(request.substr(sent), &taken);
+        outcome = Stream().Send(request.substr(sent), &taken);
         if (outcome.status != tcp::Status::kOk) return Fail("sending to", outcome.error);
         sent += taken;
       }
       if (ready.readable) {
         size_t got = 0;
         bool closed = false;
-        outcome = socket_.Receive(buffer, sizeof buffer, &got, &closed);
+        outcome = Stream().Receive(buffer, sizeof buffer, &got, &closed);
         if (outcome.status != tcp::Status::kOk) return Fail("receiving from", outcome.error);
         if (closed) {
           result_.outcome = ExchangeOutcome::kClosed;
@@ -105,8 +128,10 @@ class Exchange {
   const uint16_t port_;
   const std::chrono::milliseconds timeout_;
   const Clock::time_point deadline_;
+  const std::optional<tcp::TlsSettings>& tls_settings_;
   const std::function<void(std::string_view)>& on_received_;
   tcp::ClientSocket socket_;
+  std::unique_ptr<tcp::TlsStream> tls_;  // over socket_, when TLS is asked for
   ExchangeResult result_;
 };
 
@@ -114,8 +139,9 @@ class Exchange {
 
 ExchangeResult ExchangeOverTcp(const std::string& host, uint16_t port, std::string_view request,
                                std::chrono::milliseconds timeout,
+                               const std::optional<tcp::TlsSettings>& tls,
                                const std::function<void(std::string_view)>& on_received) {
-  return Exchange(host, port, timeout, on_received).Run(request);
+  return Exchange(host, port, timeout, tls, on_received).Run(request);
 }
 
 }  // namespace zvclient

@@ -1,5 +1,6 @@
 #include "bench/exchange/hostile_load/hostile_peers.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -40,8 +41,18 @@ void HoldOpen(int fd, std::chrono::milliseconds duration, const std::atomic<bool
 
 }  // namespace
 
-int ConnectLoopback(int port) {
+int ConnectLoopback(int port, const char* from) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (from) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+        (ntohl(source.sin_addr.s_addr) >> 24) != 127 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -132,9 +143,9 @@ bool HoldsWholeReply(const std::string& received) {
 }  // namespace
 
 std::string Exchange(int port, const std::string& request, std::chrono::seconds limit,
-                     bool until_reply_end) {
+                     bool until_reply_end, const char* from) {
   const Clock::time_point deadline = Clock::now() + limit;
-  const int fd = ConnectLoopback(port);
+  const int fd = ConnectLoopback(port, from);
   if (fd < 0 || !SendAll(fd, request)) {
     if (fd >= 0) ::close(fd);
     return {};

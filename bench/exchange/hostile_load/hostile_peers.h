@@ -10,8 +10,9 @@ namespace hostile {
 
 using Clock = std::chrono::steady_clock;
 
-// A connected socket to 127.0.0.1:port, or -1.
-int ConnectLoopback(int port);
+// A connected socket to 127.0.0.1:port from `from` (an address of 127.0.0.0/8; null: the
+// system's choice), or -1.
+int ConnectLoopback(int port, const char* from = nullptr);
 
 // Connects, sends 1 to 3000 random bytes, then closes, half-closes or holds a few seconds.
 void RandomPayloads(int port, unsigned seed, const std::atomic<bool>& stop);
@@ -26,7 +27,7 @@ void ByteAndClose(int port, const std::atomic<bool>& stop);
 // what came back. With `until_reply_end`, stops as soon as a whole reply has come (its header
 // and the Content-Length bytes after it), without waiting for the close.
 std::string Exchange(int port, const std::string& request, std::chrono::seconds limit,
-                     bool until_reply_end = false);
+                     bool until_reply_end = false, const char* from = nullptr);
 
 // The number after `name` on the command line, or `fallback`.
 int IntOption(int argc, char** argv, const char* name, int fallback);

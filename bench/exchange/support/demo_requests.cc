@@ -28,6 +28,17 @@ const std::string& DemoGetInfoRequest() {
   return request;
 }
 
+const std::string& DemoWrongPasswordRequest() {
+  static const std::string request = [] {
+    zvclient::RequestFields fields = Room101(zvclient::RequestAction::kGetInfo);
+    fields.password = "guess";
+    fields.first_name = "A";
+    fields.last_name = "B";
+    return zvclient::BuildRequest(fields, kHost);
+  }();
+  return request;
+}
+
 std::string DemoRoomServiceRequest(const std::string& order_number) {
   zvclient::RequestFields fields = Room101(zvclient::RequestAction::kRoomService);
   fields.order_number = order_number;

@@ -13,6 +13,8 @@ const std::string& DemoGetInfoRequest();
 // ROOM SERVICE of one item to room 101's folio under `order_number` (at most 15 characters, or
 // the server cuts it and orders may be taken for repeats of each other).
 std::string DemoRoomServiceRequest(const std::string& order_number);
+// The GETINFO of room 101 by the interface user with a wrong password ("Bad User").
+const std::string& DemoWrongPasswordRequest();
 // GETSTATEMENT of room 101.
 const std::string& DemoStatementRequest();
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "exchange/server/request_gathering.h"
 #include "lib/data/data_error.h"
@@ -18,6 +20,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::Envelope;
 using testing_support::kBadUserRequest;
 using testing_support::kGetInfo101;
@@ -309,6 +312,56 @@ TEST_F(ExchangeServerTest, PeerThatHalfClosesAfterItsRequestGetsTheWholeReply) {
   EXPECT_EQ(LoggedTexts().size(), 4u);
 }
 
+// Bytes a peer sends after the envelope's end (its body's trailing CR LF in a later segment, a
+// second request once the reply has begun) are not a request: the peer gets its whole reply and
+// then the end of the stream, not a reset that would make its system throw the reply away.
+TEST_F(ExchangeServerTest, BytesAfterTheEnvelopesEndDoNotCostThePeerItsReply) {
+  const std::string& envelope = kGetInfoRequest;
+  ASSERT_TRUE(envelope.ends_with("</soap:Envelope>"));
+  struct Case {
+    const char* what;
+    std::string late;
+    bool after_the_reply;  // sent once the reply has begun to arrive, else 50 ms later
+  } cases[] = {
+      {"trailing CR LF 50 ms later", "\r\n", false},
+      {"a second request after the reply", kGetInfoRequest, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sock_test::TestClient client = Connected();
+    std::atomic<bool> late_sent = false;
+    bool waited = false;
+    // The late bytes arrive during the pause after the reply, as they do on a site (the fake
+    // clock would otherwise make the pause pass at once).
+    clock_.SetOnAdvance([&](uint32_t) {
+      if (std::exchange(waited, true)) return;
+      for (int ms = 0; !late_sent && ms < 5000; ++ms) std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(20ms);
+    });
+    auto received = std::async(std::launch::async, [&] {
+      client.Send(envelope);
+      std::string first;
+      if (c.after_the_reply) {
+        first = client.ReadSome();
+      } else {
+        std::this_thread::sleep_for(50ms);
+      }
+      client.Send(c.late);
+      late_sent = true;
+      sock_test::Received rest = client.ReadToEnd();
+      rest.bytes.insert(0, first);
+      return rest;
+    });
+    ASSERT_TRUE(RunUntil([&] { return received.wait_for(0s) == std::future_status::ready; }));
+    clock_.SetOnAdvance(nullptr);
+    const sock_test::Received reply = received.get();
+    EXPECT_TRUE(reply.bytes.starts_with(kReplyStart)) << reply.bytes;
+    EXPECT_TRUE(reply.bytes.ends_with("</soap:Body>\r\n</soap:Envelope>\r\n")) << reply.bytes;
+    EXPECT_EQ(reply.ending, sock_test::Ending::kOrderly);
+  }
+  EXPECT_EQ(LoggedTexts().size(), 4u) << "one request and its reply per connection";
+}
+
 TEST_F(ExchangeServerTest, RequestWithoutReplyFromAPeerThatEndedClosesItsConnection) {
   sock_test::TestClient client = Connected();
   ASSERT_TRUE(client.Send(
@@ -409,7 +462,7 @@ TEST_F(ExchangeServerTest, CountersShowAndGoToTheStatsFileEveryMinuteAndAtTheEnd
   EXPECT_EQ(ControlText(531), "");
   EXPECT_NE(Exchange(kGetInfoRequest).find("<Room>101</Room>"), std::string::npos);
   EXPECT_EQ(ControlText(504), "GETINFO 1  ROOM SERVICE 0  GETSTATEMENT 0");
-  EXPECT_EQ(ControlText(506), "Errors 0  Postings 0  Repeated orders 0");
+  EXPECT_EQ(ControlText(506), "Errors 0  Postings 0  Repeated orders 0  Refused 0");
   EXPECT_EQ(ControlText(507), "Closed by bounds 0  Slowest 0 ms (GETINFO)");
   EXPECT_EQ(ControlText(531), "06/03/24 10:30:15");
   EXPECT_FALSE(std::filesystem::exists(path)) << "written when the minute is up";

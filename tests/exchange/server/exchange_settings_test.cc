@@ -45,4 +45,29 @@ TEST(ExchangeSettingsTest, KeysOverrideTheDefaultsOnlyWithWholeNumbersFromZeroOn
   progdir::SetProgramDirectory("");
 }
 
+TEST(ExchangeSettingsTest, TheDoorKeysKeepTheirDefaultsUnlessSet) {
+  testing_support::TempDir dir;
+  progdir::SetProgramDirectory(dir.path().string());
+  struct Case {
+    const char* ini;
+    const char* allow_from;
+    int bad_user_limit;
+    int lock_minutes;
+  } cases[] = {
+      {"", "", 10, 15},
+      {"[Exchange]\r\nAllowFrom=203.0.113.0/24, 10.1.2.3\r\nBadUserLimit=0\r\n"
+       "BadUserLockMinutes=60\r\n",
+       "203.0.113.0/24, 10.1.2.3", 0, 60},
+      {"[Exchange]\r\nBadUserLimit=-1\r\nBadUserLockMinutes=x\r\n", "", 10, 15},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(win::ProfilePath(), std::ios::binary | std::ios::trunc) << c.ini;
+    const ExchangeSettings read = ReadExchangeSettings();
+    EXPECT_EQ(read.allow_from, c.allow_from) << c.ini;
+    EXPECT_EQ(read.bad_user_limit, c.bad_user_limit) << c.ini;
+    EXPECT_EQ(read.bad_user_lock_minutes, c.lock_minutes) << c.ini;
+  }
+  progdir::SetProgramDirectory("");
+}
+
 }  // namespace

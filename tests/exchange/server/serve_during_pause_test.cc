@@ -15,14 +15,9 @@ namespace {
 
 using testing_support::kBadUserRequest;
 using testing_support::kGetInfoRequest;
+using testing_support::Occurrences;
 
 const std::string kBadUserBody = "<ZIRUVUZ><ERROR>Bad User</ERROR></ZIRUVUZ>\r\n";
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 class ServeDuringPauseTest : public testing_support::ServerFixture {
  protected:

@@ -44,6 +44,13 @@ inline const std::string kBadUserRequest = Envelope(Login("ZIRUVUZ", "wrong") + 
 
 inline const bool kHeadless = (RunHeadless(), true);
 
+// How many times `part` stands in `text`, overlapping ones included.
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 class ServerFixture : public ::testing::Test {
  protected:
   void SetUp() override {

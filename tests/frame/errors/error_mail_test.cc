@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 
 #include "frame/errors/error_handler.h"
 #include "platform/clock/clock.h"
 #include "platform/dynlib/library.h"
+#include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
+#include "platform/win/profile.h"
 #include "platform/win/window.h"
 #include "tests/lib/data/data_fixture.h"
 #include "tests/support/headless.h"
@@ -47,6 +50,7 @@ class ErrorMailTest : public testing_support::DataFixture {
     globals.XEMAILDEST = "  it@example.com  ";
     globals.XEMAIL_ID = "HTL01";
     dynlib::SetModuleDirectory(ZV_SEE32MT_DIR);
+    progdir::SetProgramDirectory(dir_.path().string());  // ziruvuz.ini
     frame::SetMailTimeouts(300, 300);
     win::SetLogSink([this](std::string_view line) { log_.emplace_back(line); });
     frame::ScriptErrorWindow([this](frame::ERROR_SPEC&) {
@@ -58,12 +62,21 @@ class ErrorMailTest : public testing_support::DataFixture {
     frame::ScriptErrorWindow({});
     frame::SetMailTimeouts(10000, 10000);
     dynlib::SetModuleDirectory("");
+    progdir::SetProgramDirectory("");
     win::SetLogSink({});
     DataFixture::TearDown();
   }
   uint32_t Records(const std::string& table) {
     xbase::Cursor cursor(TablePath(table));
     return cursor.RecCount();
+  }
+  void UseLogin(const std::string& user, const std::string& password) {
+    settings::Current().XEMAILAUTH = 1;
+    settings::Current().XEMAIL_AU = user;
+    settings::Current().XEMAIL_AP = password;
+  }
+  static void WriteIni(const std::string& text) {
+    std::ofstream(win::ProfilePath(), std::ios::binary | std::ios::trunc) << text;
   }
   bool Logged(const std::string& text) {
     for (const std::string& line : log_) {
@@ -80,9 +93,8 @@ class ErrorMailTest : public testing_support::DataFixture {
 TEST_F(ErrorMailTest, MailsTheErrorInsteadOfQueueingIt) {
   SmtpSink sink(SmtpSink::Login::kAccepted);
   settings::Current().XEMAIL_SMTP_PORT = sink.port();
-  settings::Current().XEMAILAUTH = 1;
-  settings::Current().XEMAIL_AU = "mailer ";
-  settings::Current().XEMAIL_AP = " s3cret";
+  UseLogin("mailer ", " s3cret");
+  WriteIni("[Mail]\r\nAllowPlainLogin=1\r\n");  // the sink is an internal relay without TLS
   frame::HandleError(WriteError(), {});
 
   EXPECT_EQ(windows_, 1);
@@ -138,6 +150,43 @@ TEST_F(ErrorMailTest, FailuresAreShownAndTheWindowStillOpens) {
     EXPECT_EQ(Records("ERROR"), errors + 1);
     EXPECT_EQ(Records("E_MSGS"), 0u);
     for (const std::string& message : c.messages) EXPECT_TRUE(Logged(message)) << message;
+  }
+}
+
+// The sink offers no TLS: the password reaches it only when ziruvuz.ini allows plain login.
+TEST_F(ErrorMailTest, ThePasswordGoesInClearOnlyWhenTheSiteAllowsIt) {
+  const std::string refused =
+      "Error SMTP Connect: the SMTP server offers no TLS; the password is not sent in clear (set "
+      "[Mail] AllowPlainLogin=1 in ziruvuz.ini for an internal relay)";
+  struct Case {
+    const char* ini;
+    bool sent;
+  } cases[] = {
+      {"", false},
+      {"[Mail]\r\nAllowPlainLogin=0\r\n", false},
+      {"[Exchange]\r\nAllowPlainLogin=1\r\n", false},
+      {"[mail]\r\nallowplainlogin=1\r\n", true},
+  };
+  UseLogin("mailer", "s3cret");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    log_.clear();
+    WriteIni(c.ini);
+    SmtpSink sink(SmtpSink::Login::kAccepted);
+    settings::Current().XEMAIL_SMTP_PORT = sink.port();
+    const int windows = windows_;
+    frame::HandleError(WriteError(), {});
+    EXPECT_EQ(windows_, windows + 1);
+    EXPECT_EQ(Logged(refused), !c.sent);
+    std::vector<SmtpSink::Session> sessions = sink.Sessions(c.sent ? 2 : 1);
+    ASSERT_EQ(sessions.size(), c.sent ? 2u : 1u);
+    for (const SmtpSink::Session& session : sessions) {
+      const bool auth =
+          std::any_of(session.commands.begin(), session.commands.end(),
+                      [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
+      EXPECT_EQ(auth, c.sent);
+    }
+    EXPECT_EQ(sessions.back().data.empty(), !c.sent);
   }
 }
 

@@ -2,6 +2,7 @@
 // server, with and without a login, and failures that come back as codes within the timeouts.
 #include "platform/mail/see32mt.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/dynlib/library.h"
 #include "platform/mail/smtp_session.h"
+#include "tests/support/environment.h"
 #include "tests/support/smtp_sink.h"
 
 namespace {
@@ -82,16 +84,93 @@ TEST_F(See32mtTest, SendsOneHtmlMailWithTheHeadersAndRecipient) {
   EXPECT_FALSE(Has(sessions[0].commands, "DATA"));
 }
 
-TEST_F(See32mtTest, LogsInWithUserAndPasswordWhenGiven) {
-  SmtpSink sink(SmtpSink::Login::kAccepted);
-  ASSERT_EQ(Connect(sink.port(), "mailer", "s3cret"), 0);
-  ASSERT_EQ(Send("x"), 0);
-  std::vector<SmtpSink::Session> sessions = sink.Sessions(2);
-  ASSERT_EQ(sessions.size(), 2u);
-  // AUTH PLAIN carries "\0mailer\0s3cret" in base 64.
-  for (const SmtpSink::Session& session : sessions) {
-    EXPECT_TRUE(Has(session.commands, "AUTH PLAIN AG1haWxlcgBzM2NyZXQ=") ||
-                Has(session.commands, "AG1haWxlcgBzM2NyZXQ="));
+// A password never reaches a server in clear unless the site allows plain login; the test
+// certificate that the sink's STARTTLS offers is trusted by no system, so that handshake fails.
+TEST_F(See32mtTest, APasswordGoesInClearOnlyWhenPlainLoginIsAllowed) {
+  using StartTls = SmtpSink::StartTls;
+  constexpr int32_t kTransportFailure = SEE_TRANSPORT_BASE;
+  struct Case {
+    const char* name;
+    StartTls start_tls;
+    const char* user;
+    int32_t allow_plain_login;
+    int32_t connected;  // what seeSmtpConnect returns; kTransportFailure: any transport failure
+  } cases[] = {
+      {"no STARTTLS, password", StartTls::kNotOffered, "mailer", 0, SEE_PLAIN_LOGIN_REFUSED},
+      {"no STARTTLS, password, plain login allowed", StartTls::kNotOffered, "mailer", 1, 0},
+      {"no STARTTLS, no password", StartTls::kNotOffered, "", 0, 0},
+      {"STARTTLS refused, password", StartTls::kRefused, "mailer", 0, SEE_PLAIN_LOGIN_REFUSED},
+      {"STARTTLS refused, password, plain login allowed", StartTls::kRefused, "mailer", 1, 0},
+      {"STARTTLS refused, no password", StartTls::kRefused, "", 0, 0},
+      {"untrusted certificate, password", StartTls::kUntrustedCertificate, "mailer", 0,
+       kTransportFailure},
+      {"untrusted certificate, password, plain login allowed", StartTls::kUntrustedCertificate,
+       "mailer", 1, kTransportFailure},
+      {"untrusted certificate, no password", StartTls::kUntrustedCertificate, "", 0,
+       kTransportFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpSink sink(SmtpSink::Login::kAccepted, c.start_tls);
+    ASSERT_EQ(Entry<SeeAllowPlainLoginFn>("seeAllowPlainLogin")(c.allow_plain_login), 0);
+    const int32_t connected = Connect(sink.port(), c.user, *c.user ? "s3cret" : "");
+    if (c.connected == kTransportFailure) {
+      EXPECT_LE(connected, SEE_TRANSPORT_BASE) << Describe(connected);
+      // Under Wine the handshake completes and the sink then hangs up.
+      if (!testing_support::RunsUnderWine()) {
+        EXPECT_EQ(connected,
+                  SEE_TRANSPORT_BASE - static_cast<int32_t>(CURLE_PEER_FAILED_VERIFICATION))
+            << Describe(connected);
+      }
+    } else {
+      EXPECT_EQ(connected, c.connected) << Describe(connected);
+    }
+    const bool sent = c.connected == 0;
+    EXPECT_EQ(Send("x"), sent ? 0 : SEE_NOT_CONNECTED);
+    Entry<SeeCloseFn>("seeClose")();
+
+    std::vector<SmtpSink::Session> sessions = sink.Sessions(sent ? 2 : 1);
+    ASSERT_EQ(sessions.size(), sent ? 2u : 1u);
+    for (const SmtpSink::Session& session : sessions) {
+      // AUTH PLAIN carries "\0mailer\0s3cret" in base 64.
+      const bool logged_in = Has(session.commands, "AUTH PLAIN AG1haWxlcgBzM2NyZXQ=") ||
+                             Has(session.commands, "AG1haWxlcgBzM2NyZXQ=");
+      EXPECT_EQ(logged_in, *c.user && sent);
+      const bool any_auth =
+          std::any_of(session.commands.begin(), session.commands.end(),
+                      [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
+      EXPECT_EQ(any_auth, logged_in);
+      EXPECT_EQ(Has(session.commands, "STARTTLS"), c.start_tls != StartTls::kNotOffered);
+      // The certificate check stays on (Wine's Schannel checks nothing).
+      if (!testing_support::RunsUnderWine()) {
+        EXPECT_FALSE(session.tls);
+      }
+    }
+    if (sent) {
+      EXPECT_TRUE(Has(sessions[1].commands, "DATA"));
+    }
+  }
+  EXPECT_EQ(Describe(SEE_PLAIN_LOGIN_REFUSED),
+            "the SMTP server offers no TLS; the password is not sent in clear");
+}
+
+TEST(SmtpTlsUseTest, TlsFromTheStartOn465AndRequiredForAPasswordUnlessPlainLoginIsAllowed) {
+  struct Case {
+    int port;
+    const char* user;
+    bool allow_plain_login;
+    mail::TlsUse expected;
+  } cases[] = {
+      {465, "", false, mail::TlsUse::kFromStart},
+      {465, "mailer", true, mail::TlsUse::kFromStart},
+      {587, "mailer", false, mail::TlsUse::kRequired},
+      {25, "mailer", true, mail::TlsUse::kWhenOffered},
+      {25, "", false, mail::TlsUse::kWhenOffered},
+  };
+  for (const Case& c : cases) {
+    mail::SmtpServer server{"h", c.port, "<a@b>", c.user, "pw", ""};
+    EXPECT_EQ(mail::ChooseTlsUse(server, c.allow_plain_login), c.expected)
+        << c.port << " " << c.user << " " << c.allow_plain_login;
   }
 }
 
@@ -102,6 +181,7 @@ TEST_F(See32mtTest, FailuresComeBackAsNegativeCodesWithTheirText) {
   closed.Close();  // nothing listens there any more
   SmtpSink refusing(SmtpSink::Login::kRefused);
   ASSERT_EQ(Entry<SeeSetTimeoutsFn>("seeSetTimeouts")(300, 300), 0);
+  ASSERT_EQ(Entry<SeeAllowPlainLoginFn>("seeAllowPlainLogin")(1), 0);  // the sink has no TLS
 
   struct Case {
     const char* name;

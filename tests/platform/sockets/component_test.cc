@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sockets/csc32.h"
@@ -146,7 +148,11 @@ TEST_F(ComponentTest, SendThenCloseDeliversEveryByte) {
     sock_test::PumpUntil([&] { return (handle = component->AcceptConnect(port)) >= 0; });
     ASSERT_GE(handle, 0);
 
-    auto received = std::async(std::launch::async, [&] { return client.ReadUntilClosed(); });
+    auto received = std::async(std::launch::async, [&] {
+      std::string got = client.ReadUntilClosed();
+      client.Close();  // the component's close waits for the peer's end
+      return got;
+    });
     EXPECT_EQ(component->PutData(handle, reply.data(), int32_t(reply.size())),
               int32_t(reply.size()));
     EXPECT_EQ(component->Close(handle), 0);
@@ -156,6 +162,80 @@ TEST_F(ComponentTest, SendThenCloseDeliversEveryByte) {
     EXPECT_EQ(got.size(), reply.size());
     EXPECT_TRUE(got == reply);
   }
+}
+
+// Whatever a peer sends after the owner has read its request (the trailing CR LF of a body in
+// a later segment, a second request after the reply) is read and dropped at the close, whether
+// it comes before the close or after it: the peer gets its whole reply and then the end of the
+// stream, never a reset that would make its system throw the reply away.
+TEST_F(ComponentTest, BytesThePeerSendsLateAreDroppedAndItsStreamEndsInOrder) {
+  const std::string request = "<Envelope>request</Envelope>";
+  struct Case {
+    const char* what;
+    std::string late;
+    bool after_the_reply;  // sent once the reply has begun to arrive, else 50 ms after the request
+    std::chrono::milliseconds pause;  // from the reply to the close
+    size_t reply_size;  // a long reply is still going out at the close, a short one is not
+  } cases[] = {
+      {"trailing CR LF, unread at the close", "\r\n", false, 300ms, 100000},
+      {"trailing CR LF, after the close of a long reply", "\r\n", false, 0ms, 100000},
+      {"trailing CR LF, after the close of a short reply", "\r\n", false, 0ms, 300},
+      {"a second request after the reply", request, true, 300ms, 100000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string reply(c.reply_size, 'r');
+    TestClient client;
+    const int32_t handle = ConnectAndAccept(client);
+    auto received = std::async(std::launch::async, [&] {
+      client.Send(request);
+      std::string first;
+      if (c.after_the_reply) {
+        first = client.ReadSome();
+      } else {
+        std::this_thread::sleep_for(50ms);
+      }
+      client.Send(c.late);
+      sock_test::Received rest = client.ReadToEnd();
+      rest.bytes.insert(0, first);
+      return rest;
+    });
+    std::string got;
+    while (got.size() < request.size()) {
+      ASSERT_TRUE(NextMessage());
+      got += Read(handle, 2048);
+    }
+    EXPECT_EQ(got, request);
+    EXPECT_EQ(component_->PutData(handle, reply.data(), int32_t(reply.size())),
+              int32_t(reply.size()));
+    sock_test::PumpFor(c.pause);
+    Posted().clear();
+    EXPECT_EQ(component_->Close(handle), 0);
+    ASSERT_TRUE(sock_test::PumpUntilReady(received));
+    const sock_test::Received result = received.get();
+    EXPECT_TRUE(result.bytes == reply) << result.bytes.size() << " bytes";
+    EXPECT_EQ(result.ending, sock_test::Ending::kOrderly);
+    sock_test::PumpFor(50ms);
+    EXPECT_TRUE(Posted().empty()) << "dropped bytes reach nobody";
+  }
+}
+
+// A peer that keeps sending after the close holds its socket no longer than the drain bound;
+// its handle is free at once.
+TEST_F(ComponentTest, PeerThatKeepsSendingAfterTheCloseIsCutOff) {
+  TestClient client;
+  const int32_t handle = ConnectAndAccept(client);
+  EXPECT_EQ(component_->Close(handle), 0);
+  EXPECT_EQ(component_->GetData(handle, nullptr, 0), CSC_UNKNOWN_HANDLE);
+  std::atomic<bool> stop = false;
+  auto sender = std::async(std::launch::async, [&] {
+    while (!stop && client.Send(std::string(1000, 'x'))) std::this_thread::sleep_for(10ms);
+  });
+  const bool cut_off =
+      sock_test::PumpUntil([&] { return sender.wait_for(0s) == std::future_status::ready; }, 15s);
+  stop = true;
+  EXPECT_TRUE(cut_off) << "the peer could send on for 15 s";
+  sender.wait();
 }
 
 // A peer's end is announced once, after its last bytes have been read, whether it closed the

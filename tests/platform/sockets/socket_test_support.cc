@@ -37,4 +37,6 @@ TestClient::TestClient(TestClient&& other) noexcept : socket_(std::exchange(othe
 
 TestClient::~TestClient() { Close(); }
 
+std::string TestClient::ReadUntilClosed() { return ReadToEnd().bytes; }
+
 }  // namespace sock_test

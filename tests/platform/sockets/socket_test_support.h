@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace sock_test {
@@ -47,6 +48,19 @@ std::optional<PostedMessage> NextMessage();
 // A port on 127.0.0.1 that was free a moment ago.
 int32_t FreeLoopbackPort();
 
+// How the server's end of a connection reached the client.
+enum class Ending { kOrderly, kReset, kTimedOut, kOtherError };
+
+inline void PrintTo(Ending ending, std::ostream* out) {
+  constexpr const char* kNames[] = {"orderly end", "reset", "timed out", "other error"};
+  *out << kNames[static_cast<int>(ending)];
+}
+
+struct Received {
+  std::string bytes;
+  Ending ending;
+};
+
 class TestClient {
  public:
   TestClient() = default;
@@ -58,9 +72,13 @@ class TestClient {
   // Connects to 127.0.0.1:port (a listener's backlog completes it without an accept).
   bool Connect(int32_t port);
   bool Send(const std::string& bytes);
-  // Reads until the server closes the connection (blocking, at most 30 s without a byte);
-  // everything read.
+  // Reads until the server ends the connection (blocking, at most 30 s without a byte);
+  // everything read, and how it ended.
+  Received ReadToEnd();
+  // ReadToEnd's bytes.
   std::string ReadUntilClosed();
+  // What one read brings (blocking, at most 30 s); empty at the end or on an error.
+  std::string ReadSome();
   // Ends the sending side only (a half-close); the connection stays open for reading.
   bool ShutdownSending();
   void Close();

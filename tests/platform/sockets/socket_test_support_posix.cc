@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cerrno>
 #include <utility>
 
 #include "tests/platform/sockets/socket_test_support.h"
@@ -56,14 +57,25 @@ bool TestClient::Send(const std::string& bytes) {
   return true;
 }
 
-std::string TestClient::ReadUntilClosed() {
-  std::string received;
+Received TestClient::ReadToEnd() {
+  Received received{{}, Ending::kOrderly};
   char chunk[65536];
   ssize_t n;
   while ((n = ::recv(static_cast<int>(socket_), chunk, sizeof chunk, 0)) > 0) {
-    received.append(chunk, n);
+    received.bytes.append(chunk, static_cast<size_t>(n));
+  }
+  if (n < 0) {
+    received.ending = errno == ECONNRESET                       ? Ending::kReset
+                      : errno == EAGAIN || errno == EWOULDBLOCK ? Ending::kTimedOut
+                                                                : Ending::kOtherError;
   }
   return received;
+}
+
+std::string TestClient::ReadSome() {
+  char chunk[65536];
+  const ssize_t n = ::recv(static_cast<int>(socket_), chunk, sizeof chunk, 0);
+  return std::string(chunk, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 bool TestClient::ShutdownSending() { return ::shutdown(static_cast<int>(socket_), SHUT_WR) == 0; }

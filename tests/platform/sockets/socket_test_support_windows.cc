@@ -58,14 +58,26 @@ bool TestClient::Send(const std::string& bytes) {
   return true;
 }
 
-std::string TestClient::ReadUntilClosed() {
-  std::string received;
+Received TestClient::ReadToEnd() {
+  Received received{{}, Ending::kOrderly};
   char chunk[65536];
   int n;
   while ((n = ::recv(static_cast<SOCKET>(socket_), chunk, sizeof chunk, 0)) > 0) {
-    received.append(chunk, static_cast<size_t>(n));
+    received.bytes.append(chunk, static_cast<size_t>(n));
+  }
+  if (n < 0) {
+    const int error = ::WSAGetLastError();
+    received.ending = error == WSAECONNRESET  ? Ending::kReset
+                      : error == WSAETIMEDOUT ? Ending::kTimedOut
+                                              : Ending::kOtherError;
   }
   return received;
+}
+
+std::string TestClient::ReadSome() {
+  char chunk[65536];
+  const int n = ::recv(static_cast<SOCKET>(socket_), chunk, sizeof chunk, 0);
+  return std::string(chunk, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 bool TestClient::ShutdownSending() {

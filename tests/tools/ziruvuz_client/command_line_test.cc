@@ -35,6 +35,24 @@ TEST(CommandLineTest, ModesAndRequestFiles) {
   ASSERT_TRUE(ParseCommandLine({"--send", "10.0.0.5:1", "r"}, defaults, error)) << error;
   EXPECT_EQ(defaults.timeout.count(), 20000);
 
+  EXPECT_FALSE(defaults.tls);
+  struct {
+    std::vector<std::string> args;
+    bool verify;
+    std::string ca_file;
+  } tls_cases[] = {
+      {{"--send", "h:1", "--tls", "--ca", "ca.pem", "r"}, true, "ca.pem"},
+      {{"--insecure", "--send", "h:1", "r", "--tls"}, false, ""},
+  };
+  for (const auto& c : tls_cases) {
+    CommandLine tls;
+    ASSERT_TRUE(ParseCommandLine(c.args, tls, error)) << error;
+    ASSERT_TRUE(tls.tls);
+    EXPECT_EQ(tls.tls->verify, c.verify);
+    EXPECT_EQ(tls.tls->ca_file, c.ca_file);
+    EXPECT_EQ(tls.request_file, "r");
+  }
+
   CommandLine help;
   ASSERT_TRUE(ParseCommandLine({"--local", "d", "--help"}, help, error)) << error;
   EXPECT_TRUE(help.help);
@@ -125,6 +143,17 @@ TEST(CommandLineTest, FaultsAreNamed) {
       {item("CAF:Cafe:2:.5:13:0:0"), "PRICE '.5'"},
       {item("CAF:Cafe:2:10:13%:0:0"), "TAX1 '13%'"},
       {item("CAF:Cafe:2:10:13:0: 1"), "TAX3 ' 1'"},
+      // TLS never trusts a server silently.
+      {{"--send", "h:1", "--tls", "r"},
+       "--tls needs --ca FILE (the PEM certificate of the authority that signed the server's "
+       "certificate) to check the server, or --insecure to skip the check"},
+      {{"--send", "h:1", "--tls", "--ca", "ca.pem", "--insecure", "r"},
+       "give either --ca FILE or --insecure, not both"},
+      {{"--send", "h:1", "--ca", "ca.pem", "r"}, "--ca and --insecure go only with --tls"},
+      {{"--send", "h:1", "--insecure", "r"}, "--ca and --insecure go only with --tls"},
+      {{"--local", "d", "--tls", "--insecure", "r"}, "--tls goes only with --send"},
+      {{"--send", "h:1", "--tls", "--tls", "--insecure", "r"}, "--tls is given twice"},
+      {{"--send", "h:1", "--tls", "r", "--ca"}, "--ca needs a value"},
   };
   for (const auto& c : cases) {
     CommandLine line;

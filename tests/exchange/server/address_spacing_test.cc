@@ -1,15 +1,15 @@
-// Refused logins paced per address: a second after the last "Bad User", never sooner, and only
-// for that address.
-#include "exchange/server/bad_user_pacing.h"
+// Events paced per address: a spacing after the last one, never sooner, and only for that
+// address.
+#include "exchange/server/address_spacing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(BadUserPacingTest, AnAddressWaitsOutTheSecondAfterItsLastRefusalOthersDoNot) {
-  BadUserPacing pacing;
+TEST(AddressSpacingTest, AnAddressWaitsOutTheSpacingAfterItsLastEventOthersDoNot) {
+  AddressSpacing pacing(1000);
   const uint32_t start = 0xFFFFFF00u;  // the tick counter wraps within the second
-  pacing.Refused("10.0.0.7", start);
+  pacing.Happened("10.0.0.7", start);
   struct Case {
     const char* address;
     uint32_t after_ms;
@@ -23,7 +23,7 @@ TEST(BadUserPacingTest, AnAddressWaitsOutTheSecondAfterItsLastRefusalOthersDoNot
         << c.address << " +" << c.after_ms;
   }
   // A new refusal starts a new second.
-  pacing.Refused("10.0.0.7", start + 5000);
+  pacing.Happened("10.0.0.7", start + 5000);
   EXPECT_EQ(pacing.WaitFor("10.0.0.7", start + 5250), 750u);
 }
 
