@@ -55,15 +55,13 @@ class Program {
   // again; a person at the desk sees the failure in the window instead.
   void OpenExchangeServerWindow(ui::WindowObject* frame, const std::string& business) {
     EX_ZIRUVUZ* server = EX_ZIRUVUZ::New(frame, "EXCHANGE", business);
-    if (!server || !server->ws) return;
-    const std::string address = data::TrimBlanks(server->ws->xHost);
-    const int32_t result = server->ws->rSock.value_or(-1);
-    if (result >= 0) {
-      app::ReportListening(address, server->ws->xSocket);
+    if (!server) return;
+    if (server->ListenFailure().empty()) {
+      app::ReportListening(data::TrimBlanks(server->ws->xHost), server->ws->xSocket);
       service::ReportRunning();
       return;
     }
-    app::ReportNotListening(address, server->ws->xSocket, result);
+    app::ReportNotListening(server->ListenFailure());
     if (as_service_) {
       not_listening_ = true;
       frame::RequestStop();

@@ -24,10 +24,8 @@ void ReportListening(const std::string& address, int32_t port) {
   eventlog::ReportEvent(Level::kInformation, "Listening on " + Endpoint(address, port));
 }
 
-void ReportNotListening(const std::string& address, int32_t port, int32_t error) {
-  eventlog::ReportEvent(Level::kError, "Not listening on " + Endpoint(address, port) +
-                                           " (error " + std::to_string(error) +
-                                           "): the platform cannot reach the interface");
+void ReportNotListening(const std::string& failure) {
+  eventlog::ReportEvent(Level::kError, failure + "\nThe platform cannot reach the interface.");
 }
 
 void ReportEnd(int exit_code, const std::string& last_message) {

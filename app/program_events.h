@@ -13,8 +13,8 @@ inline constexpr char kEventSource[] = "Interfaz ZIRUVUZ";
 void ReportStart(const std::string& program_folder, bool as_service);
 // `address` as F_DIZU holds it (blank: every address of the station).
 void ReportListening(const std::string& address, int32_t port);
-// `error` is the socket component's code (negative).
-void ReportNotListening(const std::string& address, int32_t port, int32_t error);
+// `failure` is the server window's own line ("Not listening ...: why").
+void ReportNotListening(const std::string& failure);
 // `last_message` is the program's last log line, which for a failed start says why.
 void ReportEnd(int exit_code, const std::string& last_message);
 

@@ -16,6 +16,7 @@
 #include "lib/net/csc32_wrappers.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
+#include "platform/eventlog/event_log.h"
 #include "platform/os/files.h"
 #include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
@@ -156,10 +157,10 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   ShowStats();
   Add_EText("Starting TARVISEN ZIRUVUZ EXCHANGE");
   if (!allow_list_) {
-    const std::string failure = "Not listening: AllowFrom in ziruvuz.ini holds \"" + bad_entry +
-                                "\", which is not an address or a range of addresses";
-    win::Log(failure);
-    Add_EText(failure);
+    listen_failure_ = "Not listening: AllowFrom in ziruvuz.ini holds \"" + bad_entry +
+                      "\", which is not an address or a range of addresses";
+    win::Log(listen_failure_);
+    Add_EText(listen_failure_);
     return this;
   }
   if (!allow_list_->AllowsAll())
@@ -262,6 +263,7 @@ void EX_ZIRUVUZ::ReportListenFailure(const std::string& address, int32_t port) {
   }
   Add_EText(text);
   win::Log(text);
+  listen_failure_ = text;
 }
 
 void EX_ZIRUVUZ::Accept() {
@@ -298,9 +300,11 @@ bool EX_ZIRUVUZ::RefusedAtAccept(int32_t handle, const std::string& address) {
   ShowStats();
   if (refusal_notes_.WaitFor(address, now) == 0) {
     refusal_notes_.Happened(address, now);
-    Add_EText(
+    const std::string note =
         "Refused a connection from " + address +
-        (locked ? " (locked out after too many \"Bad User\" replies)" : " (not in AllowFrom)"));
+        (locked ? " (locked out after too many \"Bad User\" replies)" : " (not in AllowFrom)");
+    Add_EText(note);
+    eventlog::ReportEvent(eventlog::Level::kWarning, note);
   }
   return true;
 }
@@ -477,6 +481,7 @@ void EX_ZIRUVUZ::LockedOut(const std::string& address) {
                            " \"Bad User\" replies within 10 minutes";
   win::Log(note);
   Add_EText(note);
+  eventlog::ReportEvent(eventlog::Level::kWarning, note);
   // Its other connections are refused as a new one would be; one being answered (this one)
   // gets its reply, and an answered one waiting for its close keeps it.
   for (size_t place = 0; place < nSocket.size();) {
@@ -498,6 +503,7 @@ void EX_ZIRUVUZ::UnlockExpired() {
     const std::string note = "Address " + address + " is no longer locked out";
     win::Log(note);
     Add_EText(note);
+    eventlog::ReportEvent(eventlog::Level::kInformation, note);
   }
 }
 

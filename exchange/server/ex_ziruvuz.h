@@ -86,6 +86,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   // The business code (15 characters) that prefixes every key the exchange seeks.
   const std::string& Negocio() const { return tables_.Negocio; }
   const exchange::ExchangeStats& Stats() const { return stats_; }
+  // Why nothing listens, as the receive pane says it; empty while the server listens.
+  const std::string& ListenFailure() const { return listen_failure_; }
 
   std::optional<net::TCP_SERVER> ws;  // the listener, from START_TCP on
   ui::WEDIT Entrada;                  // receive pane, control 501
@@ -151,4 +153,5 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)
   std::string received_shown_;      // what the receive pane shows
   std::string sent_shown_;          // what the send pane shows
+  std::string listen_failure_;
 };

@@ -28,9 +28,11 @@ TEST(ProgramEventsTest, StartListeningAndEnd) {
        Level::kInformation, "Listening on 10.0.0.5 port 7100"},
       {"listening on every address", [] { app::ReportListening("", 7100); },
        Level::kInformation, "Listening on every address port 7100"},
-      {"not listening", [] { app::ReportNotListening("", 80, -10048); }, Level::kError,
-       "Not listening on every address port 80 (error -10048): the platform cannot reach the "
-       "interface"},
+      {"not listening",
+       [] { app::ReportNotListening("Not listening on :80 (error -10048: Address in use)"); },
+       Level::kError,
+       "Not listening on :80 (error -10048: Address in use)\nThe platform cannot reach the "
+       "interface."},
       {"clean end", [] { app::ReportEnd(0, "whatever came last"); }, Level::kInformation,
        "Interfaz ZIRUVUZ ended"},
       {"failed start", [] { app::ReportEnd(1, "Servidor no localizable"); }, Level::kError,

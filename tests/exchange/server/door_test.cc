@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/progdir/program_dir.h"
 #include "platform/win/profile.h"
 #include "tests/exchange/server/server_fixture.h"
+#include "tests/support/recording_event_sink.h"
 
 namespace {
 
 using testing_support::kBadUserRequest;
 using testing_support::kGetInfoRequest;
+using eventlog::Level;
 using testing_support::Occurrences;
 
 // The server window with the [Exchange] lines the test names in its settings file.
@@ -35,6 +38,17 @@ class DoorTest : public testing_support::ServerFixture {
     EXPECT_EQ(ReplyTo(client), "");
     EXPECT_TRUE(server_->nSocket.empty());
   }
+
+  // The events reported so far, each as the program's log line of it.
+  std::vector<std::string> Events() const {
+    std::vector<std::string> lines;
+    for (const auto& event : events_.events()) {
+      lines.push_back(eventlog::LogLine(event.level, event.text));
+    }
+    return lines;
+  }
+
+  testing_support::RecordingEventSink events_;
 };
 
 TEST_F(DoorTest, AddressesOutsideAllowFromAreClosedAtAcceptAndNotedOnceAMinute) {
@@ -50,6 +64,8 @@ TEST_F(DoorTest, AddressesOutsideAllowFromAreClosedAtAcceptAndNotedOnceAMinute) 
   clock_.AdvanceMs(60000);
   ASSERT_NO_FATAL_FAILURE(ExpectRefused());
   EXPECT_EQ(Occurrences(ReceivePane(), note), 2u);
+  const std::vector<std::string> noted(2, eventlog::LogLine(Level::kWarning, note));
+  EXPECT_EQ(Events(), noted) << "the event log hears what the pane says";
 }
 
 TEST_F(DoorTest, AnAddressInsideAllowFromIsServed) {
@@ -96,6 +112,12 @@ TEST_F(DoorTest, AnAddressRefusedTooOftenIsLockedOutUntilItsMinutesHaveRunOut) {
   EXPECT_NE(ReceivePane().find(unlocked), std::string::npos);
   EXPECT_EQ(std::count(log_.begin(), log_.end(), unlocked), 1);
   EXPECT_NE(Exchange(kGetInfoRequest).find("<Room>101</Room>"), std::string::npos);
+  const std::vector<std::string> noted = {
+      eventlog::LogLine(Level::kWarning, locked),
+      eventlog::LogLine(Level::kWarning, "Refused a connection from 127.0.0.1 (locked out after "
+                                         "too many \"Bad User\" replies)"),
+      eventlog::LogLine(Level::kInformation, unlocked)};
+  EXPECT_EQ(Events(), noted);
 }
 
 TEST_F(DoorTest, ZeroTurnsTheLockOutOff) {
