@@ -6,7 +6,8 @@
 // receives and sends in two log panes. It keeps the interface's counters since it opened, shows
 // them, and writes them every minute and at its end into ziruvuz.stats beside the program.
 // Everything runs inside the window's message handling; the socket component announces connections,
-// data and a peer's end as window messages.
+// data and a peer's end as window messages. The window tells its connection table what happened
+// and carries out what the table answers: the socket calls, the panes' texts and the counters.
 
 #include <cstdint>
 #include <optional>
