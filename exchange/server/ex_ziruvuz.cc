@@ -38,7 +38,6 @@ constexpr uintptr_t kDueTimer = 2;
 constexpr uintptr_t kStatsTimer = 3;
 constexpr uint32_t kStatsPeriodMs = 60000;
 constexpr uint32_t kSweepPeriodMs = 10000;
-constexpr uint32_t kIdleLimitMs = 5000;
 constexpr size_t kReceiveSize = 2048;
 
 constexpr int kReceivePaneId = 501;
@@ -85,23 +84,6 @@ uint32_t Milliseconds(int seconds) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t(seconds) * 1000, 0x7FFFFFFF));
 }
 
-// Takes `handle` into `handles` for the scope's length.
-class HandleScope {
- public:
-  HandleScope(std::vector<int32_t>& handles, int32_t handle) : handles_(handles) {
-    handles_.push_back(handle);
-  }
-  ~HandleScope() { handles_.pop_back(); }
-  HandleScope(const HandleScope&) = delete;
-  HandleScope& operator=(const HandleScope&) = delete;
-
- private:
-  std::vector<int32_t>& handles_;
-};
-
-// Whether tick `due` has come at tick `now`, across a wrap of the counter.
-bool Reached(uint32_t due, uint32_t now) { return static_cast<int32_t>(now - due) >= 0; }
-
 std::string PeerAddressOf(int32_t handle) {
   std::string address(64, ' ');
   const int32_t length = CSCPEERADDRESS(handle, address, static_cast<int32_t>(address.size()));
@@ -128,9 +110,11 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
                              const std::string& business) {
   callchain::CallScope scope("EX_ZIRUVUZ:INIT");
   tables_.Negocio = business;
-  nSocket.clear();
   In_Process = 0;
   settings_ = ReadExchangeSettings();
+  const int timeout_seconds = settings_.request_timeout_seconds;
+  table_ = exchange::ConnectionTable(
+      {timeout_seconds > 0 ? Milliseconds(timeout_seconds) : 0, settings_.serve_during_pause});
   std::string bad_entry;
   allow_list_ = net::IpAllowList::Parse(settings_.allow_from, &bad_entry);
   lockout_ = BadUserLockout(settings_.bad_user_limit, settings_.bad_user_lock_minutes);
@@ -213,7 +197,7 @@ void EX_ZIRUVUZ::SALIR() {
   }
   // Another window keeps the component: nobody would read or close these connections.
   ws->AXIT();
-  for (const Connection& connection : nSocket) CSCCLOSE(connection.handle);
+  for (const Connection& connection : table_.entries()) CSCCLOSE(connection.handle);
 }
 
 ui::Result EX_ZIRUVUZ::OnNCDESTROY(win::WPARAM, win::LPARAM) {
@@ -278,10 +262,7 @@ void EX_ZIRUVUZ::Accept() {
     stats_.AcceptFailed();
     ShowStats();
   }
-  Connection& connection = nSocket.emplace_back();
-  connection.handle = handle;
-  connection.last_activity = connection.accepted = zvclock::TickCount();
-  connection.address = address;
+  table_.Accepted(handle, address, zvclock::TickCount());
   ShowActiveConnections();
   CSCDATAMESSAGE(hwnd, handle, static_cast<int32_t>(kFirstDataMessage) + handle);
   CSCPEERENDMESSAGE(hwnd, handle, static_cast<int32_t>(kPeerEndMessage));
@@ -313,69 +294,47 @@ void EX_ZIRUVUZ::READ_TCP(int32_t handle) {
   callchain::CallScope scope("EX_ZIRUVUZ:READ_TCP");
   BusyScope busy(In_Process);
   Add_EText(std::string("Connected...") + kBlankLine);
-  const std::optional<size_t> place = PlaceOf(handle);
   // An answered connection waiting for its close, or one whose request is held, takes no more
   // bytes: they are left unread.
-  if (!place || nSocket[*place].Awaiting()) return;
+  if (!table_.TakesBytes(handle)) return;
   ACT_TIME(handle);
   std::string buffer(kReceiveSize, ' ');
   const int32_t count = ws->RECV(handle, buffer);
   buffer.resize(count > 0 ? static_cast<size_t>(count) : 0);
-  const std::string chunk = WithoutFraming(buffer);
-
-  Connection& connection = nSocket[*place];
-  std::string& text = connection.buffer;
-  size_t searched = 0;
-  if (connection.state == Connection::State::kNewRequest) {
-    text = chunk;
-    connection.state = Connection::State::kGathering;
-  } else {
-    searched = text.size();
-    text += chunk;
-  }
+  using AfterRead = exchange::ConnectionTable::AfterRead;
+  const exchange::ConnectionTable::Gathered gathered =
+      table_.BytesArrived(handle, buffer, zvclock::TickCount());
   // The pane keeps only its first characters: a long text is cut before it is copied. A pane is
   // in sight of anyone at the desk, so no password shows, even one that has half arrived.
-  Add_EText(exchange::MaskPasswords(std::string_view(text).substr(0, kPaneLimit)) + kBlankLine);
-  if (HoldsEnvelopeEnd(text, searched)) {
-    const uint32_t now = zvclock::TickCount();
-    const uint32_t wait =
-        settings_.serve_during_pause ? pacing_.WaitFor(connection.address, now) : 0;
-    if (wait == 0) {
-      HandleRequest(handle, text);
-    } else {
-      connection.held_until = now + wait;
+  Add_EText(exchange::MaskPasswords(gathered.text.substr(0, kPaneLimit)) + kBlankLine);
+  switch (gathered.next) {
+    case AfterRead::kWait:
+      break;
+    case AfterRead::kHandOn:
+      HandleRequest(handle, std::string(gathered.text));
+      break;
+    case AfterRead::kHold:
       ArmDueTimer();
-    }
-  } else if (text.size() > kMaxGatheredBytes) {
-    Add_EText("Connection " + std::to_string(handle) + ": more than " +
-              std::to_string(kMaxGatheredBytes) + " bytes without " +
-              std::string(exchange::kEnvelopeEnd) + ", closed");
-    CloseForBound(*place, exchange::BoundClose::kTooLarge);
-  } else if (PastRequestTimeout(connection, zvclock::TickCount())) {
-    Add_EText("Connection " + std::to_string(handle) + ": no complete request within " +
-              std::to_string(settings_.request_timeout_seconds) + " s, closed");
-    CloseForBound(*place, exchange::BoundClose::kRequestTimeout);
+      break;
+    case AfterRead::kTooLarge:
+      Add_EText("Connection " + std::to_string(handle) + ": more than " +
+                std::to_string(kMaxGatheredBytes) + " bytes without " +
+                std::string(exchange::kEnvelopeEnd) + ", closed");
+      CloseForBound(handle, exchange::BoundClose::kTooLarge);
+      break;
+    case AfterRead::kTimedOut:
+      Add_EText("Connection " + std::to_string(handle) + ": no complete request within " +
+                std::to_string(settings_.request_timeout_seconds) + " s, closed");
+      CloseForBound(handle, exchange::BoundClose::kRequestTimeout);
+      break;
   }
 }
 
 void EX_ZIRUVUZ::PeerEnded(int32_t handle) {
-  const std::optional<size_t> place = PlaceOf(handle);
   // A notice posted before its connection was closed may reach a new connection with the same
   // handle: only a connection whose peer has really ended is taken for it.
-  if (!place || CSCISCONNECTED(handle) != 0) return;
-  nSocket[*place].ended = true;
-  // A request being answered or held is answered still. An answered one waiting for its close
-  // goes now: its reply is queued, its peer has gone, and its handle is wanted by the next.
-  if (nSocket[*place].held_until ||
-      std::find(answering_.begin(), answering_.end(), handle) != answering_.end()) {
-    return;
-  }
-  CLOSE_SOCKET(*place);
-}
-
-bool EX_ZIRUVUZ::PastRequestTimeout(const Connection& connection, uint32_t now) const {
-  return settings_.request_timeout_seconds > 0 &&
-         now - connection.accepted > Milliseconds(settings_.request_timeout_seconds);
+  if (!table_.Has(handle) || CSCISCONNECTED(handle) != 0) return;
+  if (table_.PeerEnded(handle)) CloseConnection(handle);
 }
 
 data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
@@ -388,7 +347,7 @@ data::WaitPolicy EX_ZIRUVUZ::RequestWaits() {
 }
 
 void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
-  HandleScope answering(answering_, handle);
+  exchange::ConnectionTable::AnswerScope answering(table_, handle);
   try {
     exchange::ExchangeContext context{*this, tables_, stats_, RequestWaits()};
     context.repeat_order_check = settings_.repeat_order_check;
@@ -403,75 +362,43 @@ void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
   ShowStats();
   // No reply was sent: the connection stays, and its next chunk starts a new request; unless
   // its peer ended meanwhile, and no request can come.
-  std::optional<size_t> place = PlaceOf(handle);
-  if (place && !nSocket[*place].close_due) {
-    nSocket[*place].state = Connection::State::kNewRequest;
-    if (nSocket[*place].ended) CLOSE_SOCKET(*place);
-  }
+  if (table_.Answered(handle)) CloseConnection(handle);
 }
 
 void EX_ZIRUVUZ::SweepIdle() {
   callchain::CallScope scope("EX_ZIRUVUZ:SWEEPIDLE");
   BusyScope busy(In_Process);
   UnlockExpired();
-  const uint32_t now = zvclock::TickCount();
-  for (size_t place = 0; place < nSocket.size();) {
-    // Unsigned difference: right across a wrap of the tick counter. Bytes waiting unread
-    // (they came while the pause after a reply held their message back) count as activity.
-    // A peer trickling bytes is never idle: the request timeout closes it. Connections waiting
-    // for their close or their held request are left to the due timer.
-    const Connection& connection = nSocket[place];
-    const bool idle =
-        now - connection.last_activity > kIdleLimitMs && CSCAWAITDATA(connection.handle, 0) <= 0;
-    if (connection.Awaiting()) {
-      ++place;
-    } else if (PastRequestTimeout(connection, now)) {
-      CloseForBound(place, exchange::BoundClose::kRequestTimeout);
-    } else if (idle) {
-      CloseForBound(place, exchange::BoundClose::kIdle);
-    } else {
-      ++place;
-    }
+  const auto bytes_waiting = [](int32_t handle) { return CSCAWAITDATA(handle, 0) > 0; };
+  for (const auto& [handle, reason] : table_.Sweep(zvclock::TickCount(), bytes_waiting)) {
+    CloseForBound(handle, reason);
   }
   ShowActiveConnections();
   ShowStats();
 }
 
 void EX_ZIRUVUZ::CLOSE_SOCKET(size_t place) {
-  if (place >= nSocket.size()) return;
-  const int32_t handle = nSocket[place].handle;
-  ADD3_TEXTO(handle, "Connection Closed");
-  CSCCLOSE(handle);
-  nSocket.erase(nSocket.begin() + static_cast<std::ptrdiff_t>(place));
+  if (place < table_.entries().size()) CloseConnection(table_.entries()[place].handle);
 }
 
-void EX_ZIRUVUZ::ACT_TIME(int handle) {
-  if (std::optional<size_t> place = PlaceOf(handle)) {
-    nSocket[*place].last_activity = zvclock::TickCount();
-  }
-}
+void EX_ZIRUVUZ::ACT_TIME(int handle) { table_.Touch(handle, zvclock::TickCount()); }
 
 void EX_ZIRUVUZ::SEND(int handle, const std::string& text) { ws->SEND(handle, text); }
 
 void EX_ZIRUVUZ::PauseAfterReply(int ms) { win::RepaintDuring(ms); }
 
 void EX_ZIRUVUZ::CloseAfterPause(int handle, int ms) {
-  const std::optional<size_t> place = PlaceOf(handle);
-  if (!settings_.serve_during_pause || !place) {
+  if (!table_.CloseAt(handle, zvclock::TickCount() + static_cast<uint32_t>(ms))) {
     exchange::ConnectionSide::CloseAfterPause(handle, ms);
     return;
   }
-  nSocket[*place].close_due = zvclock::TickCount() + static_cast<uint32_t>(ms);
   ArmDueTimer();
 }
 
 void EX_ZIRUVUZ::LoginRefused(int handle) {
-  const std::optional<size_t> place = PlaceOf(handle);
-  if (!place) return;
-  const std::string address = nSocket[*place].address;
   const uint32_t now = zvclock::TickCount();
-  if (settings_.serve_during_pause) pacing_.Happened(address, now);
-  if (lockout_.Refused(address, now)) LockedOut(address);
+  const std::optional<std::string> address = table_.LoginRefused(handle, now);
+  if (address && lockout_.Refused(*address, now)) LockedOut(*address);
 }
 
 void EX_ZIRUVUZ::LockedOut(const std::string& address) {
@@ -484,16 +411,9 @@ void EX_ZIRUVUZ::LockedOut(const std::string& address) {
   eventlog::ReportEvent(eventlog::Level::kWarning, note);
   // Its other connections are refused as a new one would be; one being answered (this one)
   // gets its reply, and an answered one waiting for its close keeps it.
-  for (size_t place = 0; place < nSocket.size();) {
-    const Connection& connection = nSocket[place];
-    const bool answering =
-        std::find(answering_.begin(), answering_.end(), connection.handle) != answering_.end();
-    if (connection.address != address || answering || connection.close_due) {
-      ++place;
-      continue;
-    }
+  for (const int32_t handle : table_.LockedOut(address)) {
     stats_.LockedOut();
-    CLOSE_SOCKET(place);
+    CloseConnection(handle);
   }
   ShowActiveConnections();
 }
@@ -511,29 +431,14 @@ void EX_ZIRUVUZ::RunDueWork() {
   {
     BusyScope busy(In_Process);
     const uint32_t now = zvclock::TickCount();
-    for (size_t place = 0; place < nSocket.size();) {
-      const std::optional<uint32_t>& due = nSocket[place].close_due;
-      if (due && Reached(*due, now)) {
-        CLOSE_SOCKET(place);
-      } else {
-        ++place;
-      }
-    }
-    const auto held_due = [now](const Connection& connection) {
-      return connection.held_until && Reached(*connection.held_until, now);
-    };
+    for (const int32_t handle : table_.ClosesDue(now)) CloseConnection(handle);
     // One at a time: a handled request may close its own entry, or the table may change.
-    for (;;) {
-      const auto held = std::find_if(nSocket.begin(), nSocket.end(), held_due);
-      if (held == nSocket.end()) break;
-      const int32_t handle = held->handle;
-      held->held_until.reset();
-      HandleRequest(handle, held->buffer);
+    while (std::optional<exchange::ConnectionTable::DueRequest> held = table_.TakeDueRequest(now)) {
+      HandleRequest(held->handle, std::move(held->text));
       // Bytes that came while it was held were left unread, and their data message is not
       // posted again by itself: a connection kept open reads them now.
-      const std::optional<size_t> kept = PlaceOf(handle);
-      if (kept && !nSocket[*kept].Awaiting() && CSCAWAITDATA(handle, 0) > 0) {
-        win::PostMessage(hwnd, kFirstDataMessage + static_cast<uint32_t>(handle), 0, 0);
+      if (table_.TakesBytes(held->handle) && CSCAWAITDATA(held->handle, 0) > 0) {
+        win::PostMessage(hwnd, kFirstDataMessage + static_cast<uint32_t>(held->handle), 0, 0);
       }
     }
   }
@@ -541,41 +446,28 @@ void EX_ZIRUVUZ::RunDueWork() {
 }
 
 void EX_ZIRUVUZ::ArmDueTimer() {
-  const uint32_t now = zvclock::TickCount();
-  std::optional<uint32_t> soonest;
-  for (const Connection& connection : nSocket) {
-    for (const std::optional<uint32_t>& due : {connection.close_due, connection.held_until}) {
-      if (!due) continue;
-      const uint32_t left = Reached(*due, now) ? 0 : *due - now;
-      soonest = std::min(soonest.value_or(left), left);
-    }
-  }
-  if (soonest) {
-    win::SetTimer(hwnd, kDueTimer, std::max<uint32_t>(*soonest, 1));
+  if (const std::optional<uint32_t> due_in = table_.NextDueIn(zvclock::TickCount())) {
+    win::SetTimer(hwnd, kDueTimer, std::max<uint32_t>(*due_in, 1));
   } else {
     win::KillTimer(hwnd, kDueTimer);
   }
 }
 
 void EX_ZIRUVUZ::CloseConnection(int handle) {
-  if (std::optional<size_t> place = PlaceOf(handle)) CLOSE_SOCKET(*place);
-}
-
-std::optional<size_t> EX_ZIRUVUZ::PlaceOf(int32_t handle) const {
-  for (size_t place = 0; place < nSocket.size(); ++place) {
-    if (nSocket[place].handle == handle) return place;
-  }
-  return std::nullopt;
+  if (!table_.Has(handle)) return;
+  ADD3_TEXTO(handle, "Connection Closed");
+  CSCCLOSE(handle);
+  table_.Remove(handle);
 }
 
 void EX_ZIRUVUZ::ShowActiveConnections() {
   win::SetWindowText(win::GetDlgItem(hwnd, kActiveConnectionsId),
-                     "Active Connections: " + std::to_string(nSocket.size()));
+                     "Active Connections: " + std::to_string(table_.entries().size()));
 }
 
-void EX_ZIRUVUZ::CloseForBound(size_t place, exchange::BoundClose reason) {
+void EX_ZIRUVUZ::CloseForBound(int32_t handle, exchange::BoundClose reason) {
   stats_.Closed(reason);
-  CLOSE_SOCKET(place);
+  CloseConnection(handle);
 }
 
 void EX_ZIRUVUZ::ShowStats() {

@@ -6,7 +6,8 @@
 // receives and sends in two log panes. It keeps the interface's counters since it opened, shows
 // them, and writes them every minute and at its end into ziruvuz.stats beside the program.
 // Everything runs inside the window's message handling; the socket component announces connections,
-// data and a peer's end as window messages.
+// data and a peer's end as window messages. The window tells its connection table what happened
+// and carries out what the table answers: the socket calls, the panes' texts and the counters.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "exchange/server/address_spacing.h"
 #include "exchange/server/bad_user_lockout.h"
 #include "exchange/server/connection.h"
+#include "exchange/server/connection_table.h"
 #include "exchange/server/exchange_settings.h"
 #include "lib/data/wait_policy.h"
 #include "lib/net/ip_range.h"
@@ -94,8 +96,9 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   ui::WEDIT rBuffer;                  // send pane, control 500
   int In_Process = 0;                 // 1 while a read or an accept runs: the idle sweep waits
 
-  // The connection table, in accept order; an entry goes when its connection is closed.
-  std::vector<Connection> nSocket;
+  // The connection table, in accept order, to look at; an entry goes when its connection is
+  // closed.
+  const std::vector<Connection>& nSocket() const { return table_.entries(); }
 
  private:
   EX_ZIRUVUZ* Init(ui::WindowObject* parent, const std::string& template_name,
@@ -109,15 +112,12 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   void LockedOut(const std::string& address);
   // Says which locks have run out.
   void UnlockExpired();
-  // Closes every connection idle for more than five seconds with no bytes waiting, and every
-  // one past the request timeout.
+  // Closes what the table finds idle or past the request timeout.
   void SweepIdle();
   // The peer of `handle` has ended its stream and all it sent has been read: no request can
   // come any more, so the connection goes now, unless its request is being answered (that
   // answer closes it).
   void PeerEnded(int32_t handle);
-  // Whether the connection has been open longer than a request may take.
-  bool PastRequestTimeout(const Connection& connection, uint32_t now) const;
   // The wait rule of a request: bounded by LockWaitSeconds, alerts to the log and the receive
   // pane.
   data::WaitPolicy RequestWaits();
@@ -129,11 +129,9 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   // Hands a complete request to request handling. The text is the request's own copy: the
   // connection's entry may go while it is handled.
   void HandleRequest(int32_t handle, std::string text);
-  // The place of the first entry with `handle`.
-  std::optional<size_t> PlaceOf(int32_t handle) const;
   void ShowActiveConnections();
-  // Closes the connection at `place` for one of the window's bounds, and counts it.
-  void CloseForBound(size_t place, exchange::BoundClose reason);
+  // Closes the connection of `handle` for one of the window's bounds, and counts it.
+  void CloseForBound(int32_t handle, exchange::BoundClose reason);
   void ShowStats();
   // Replaces ziruvuz.stats beside the program with the counters; the failure line, or "" when
   // written. A failure is logged once until a write succeeds again.
@@ -143,15 +141,14 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
 
   exchange::ExchangeTables tables_;
   ExchangeSettings settings_;
-  AddressSpacing pacing_{1000};          // "Bad User" replies, serving during the pause
+  exchange::ConnectionTable table_;
   AddressSpacing refusal_notes_{60000};  // notes of refused connections in the receive pane
   BadUserLockout lockout_;
   // The addresses that may connect; empty when AllowFrom is malformed (then nothing listens).
   std::optional<net::IpAllowList> allow_list_;
   exchange::ExchangeStats stats_{zvclock::Now()};
   bool stats_file_failed_ = false;
-  std::vector<int32_t> answering_;  // handles whose request is being handled (nested runs)
-  std::string received_shown_;      // what the receive pane shows
-  std::string sent_shown_;          // what the send pane shows
+  std::string received_shown_;  // what the receive pane shows
+  std::string sent_shown_;      // what the send pane shows
   std::string listen_failure_;
 };

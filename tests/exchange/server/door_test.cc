@@ -36,7 +36,7 @@ class DoorTest : public testing_support::ServerFixture {
     sock_test::TestClient client;
     ASSERT_TRUE(client.Connect(port_));
     EXPECT_EQ(ReplyTo(client), "");
-    EXPECT_TRUE(server_->nSocket.empty());
+    EXPECT_TRUE(server_->nSocket().empty());
   }
 
   // The events reported so far, each as the program's log line of it.

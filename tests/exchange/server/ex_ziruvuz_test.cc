@@ -66,7 +66,7 @@ TEST_F(ExchangeServerTest, RequestInThreePiecesIsAnsweredOnceAfterTheLast) {
     ASSERT_TRUE(client.Send(piece));
     sent += piece.size();
     if (sent == request.size()) break;
-    ASSERT_TRUE(RunUntil([&] { return server_->nSocket[0].buffer.size() == sent; }));
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket()[0].buffer.size() == sent; }));
     EXPECT_EQ(LoggedTexts().size(), 0u) << "handed on before the envelope was complete";
   }
   const std::string reply = ReplyTo(client);
@@ -98,7 +98,7 @@ TEST_F(ExchangeServerTest, APasswordSplitOverTwoReadsNeverShowsInThePane) {
   for (const auto& c : cases) {
     sock_test::TestClient client = Connected();
     ASSERT_TRUE(client.Send(request.substr(0, c.split)));
-    ASSERT_TRUE(RunUntil([&] { return server_->nSocket.back().buffer.size() == c.split; }))
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket().back().buffer.size() == c.split; }))
         << c.name;
     EXPECT_TRUE(ReceivePane().starts_with(c.shown_first + "\r\n\r\n\r\n")) << c.name;
     ASSERT_TRUE(client.Send(request.substr(c.split)));
@@ -117,7 +117,7 @@ TEST_F(ExchangeServerTest, ReplyArrivesWholeIsShownAndLoggedAndTheConnectionClos
   EXPECT_EQ(ControlText(503), "Active Connections: 1");
 
   std::vector<size_t> open_during_pause;
-  clock_.SetOnAdvance([&](uint32_t) { open_during_pause.push_back(server_->nSocket.size()); });
+  clock_.SetOnAdvance([&](uint32_t) { open_during_pause.push_back(server_->nSocket().size()); });
   const uint32_t start = clock_.tick();
   ASSERT_TRUE(client.Send(kBadUserRequest));
   const std::string reply = ReplyTo(client);
@@ -132,7 +132,7 @@ TEST_F(ExchangeServerTest, ReplyArrivesWholeIsShownAndLoggedAndTheConnectionClos
   EXPECT_EQ(clock_.tick() - start, 1000u);
   ASSERT_FALSE(open_during_pause.empty());
   EXPECT_EQ(open_during_pause, std::vector<size_t>(open_during_pause.size(), 1));
-  EXPECT_TRUE(server_->nSocket.empty());
+  EXPECT_TRUE(server_->nSocket().empty());
 
   EXPECT_EQ(SendPane(), "[SND:0]  Connection Closed\r\n[SND:0]  " + reply + "\r\n");
   const std::vector<std::string> logged = LoggedTexts();
@@ -195,8 +195,8 @@ TEST_F(ExchangeServerTest, RequestWithoutReplyLeavesTheConnectionForAFreshReques
       Envelope(Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS><Action>getinfo</Action></ACTIONS>");
   ASSERT_TRUE(client.Send(unknown_action));
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 1; }));
-  ASSERT_EQ(server_->nSocket.size(), 1u);
-  EXPECT_EQ(server_->nSocket[0].state, Connection::State::kNewRequest);
+  ASSERT_EQ(server_->nSocket().size(), 1u);
+  EXPECT_EQ(server_->nSocket()[0].state, Connection::State::kNewRequest);
 
   ASSERT_TRUE(client.Send(kBadUserRequest));
   EXPECT_NE(ReplyTo(client).find(ErrorBody("Bad User")), std::string::npos);
@@ -218,16 +218,16 @@ TEST_F(ExchangeServerTest, IdleSweepClosesSilentConnectionsAfterFiveSeconds) {
     sock_test::TestClient second = Connected();
     clock.AdvanceMs(5000);
     Sweep();
-    EXPECT_EQ(server_->nSocket.size(), 2u) << "idle for exactly 5000 ms";
+    EXPECT_EQ(server_->nSocket().size(), 2u) << "idle for exactly 5000 ms";
 
     clock.AdvanceMs(1);
     server_->In_Process = 1;  // a read or accept in progress holds the sweep back
     Sweep();
-    EXPECT_EQ(server_->nSocket.size(), 2u);
+    EXPECT_EQ(server_->nSocket().size(), 2u);
     server_->In_Process = 0;
 
     Sweep();
-    EXPECT_TRUE(server_->nSocket.empty());
+    EXPECT_TRUE(server_->nSocket().empty());
     EXPECT_EQ(ControlText(503), "Active Connections: 0");
     EXPECT_TRUE(SendPane().starts_with("[SND:1]  Connection Closed\r\n[SND:0]  Connection Closed"));
     EXPECT_EQ(ReplyTo(first), "");
@@ -244,7 +244,7 @@ TEST_F(ExchangeServerTest, ConnectionWithBytesWaitingIsNotIdle) {
   ASSERT_GT(CSCAWAITDATA(0, 20000), 0);
   clock_.AdvanceMs(6000);
   Sweep();
-  ASSERT_EQ(server_->nSocket.size(), 1u);
+  ASSERT_EQ(server_->nSocket().size(), 1u);
   EXPECT_NE(ReplyTo(client).find(ErrorBody("Bad User")), std::string::npos);
 }
 
@@ -292,7 +292,7 @@ TEST_F(ExchangeServerTest, PeersThatHangUpWithoutARequestFreeTheirHandleAtOnce) 
     } else {
       ASSERT_TRUE(client.ShutdownSending());
     }
-    ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); })) << "client " << i;
+    ASSERT_TRUE(RunUntil([&] { return server_->nSocket().empty(); })) << "client " << i;
     EXPECT_EQ(ReplyTo(client), "");
   }
   EXPECT_EQ(clock_.tick(), 0u);
@@ -367,7 +367,7 @@ TEST_F(ExchangeServerTest, RequestWithoutReplyFromAPeerThatEndedClosesItsConnect
   ASSERT_TRUE(client.Send(
       Envelope(Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS><Action>getinfo</Action></ACTIONS>")));
   ASSERT_TRUE(client.ShutdownSending());
-  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket().empty(); }));
   EXPECT_EQ(LoggedTexts().size(), 1u);
   EXPECT_EQ(ReplyTo(client), "");
 }
@@ -384,12 +384,13 @@ TEST_F(ExchangeServerTest, TricklingPeerIsClosedAfterTheRequestTimeout) {
       clock_.AdvanceMs(after_ms);
       ASSERT_TRUE(client.Send(kGetInfoRequest.substr(sent, 1)));
       ++sent;
-      ASSERT_TRUE(RunUntil(
-          [&] { return server_->nSocket.empty() || server_->nSocket[0].buffer.size() == sent; }));
+      ASSERT_TRUE(RunUntil([&] {
+        return server_->nSocket().empty() || server_->nSocket()[0].buffer.size() == sent;
+      }));
     };
     for (int i = 0; i < 20; ++i) trickle(3000);  // 60 s after the accept
     Sweep();
-    ASSERT_EQ(server_->nSocket.size(), 1u) << "still within the bound";
+    ASSERT_EQ(server_->nSocket().size(), 1u) << "still within the bound";
     if (by_sweep) {
       clock_.AdvanceMs(1);
       Sweep();
@@ -398,7 +399,7 @@ TEST_F(ExchangeServerTest, TricklingPeerIsClosedAfterTheRequestTimeout) {
       EXPECT_NE(ReceivePane().find("Connection 0: no complete request within 60 s, closed"),
                 std::string::npos);
     }
-    EXPECT_TRUE(server_->nSocket.empty());
+    EXPECT_TRUE(server_->nSocket().empty());
     EXPECT_EQ(ReplyTo(client), "");
   }
   EXPECT_EQ(server_->Stats().counters().closed_request_timeout, 2u);
@@ -413,7 +414,7 @@ TEST_F(ExchangeServerTest, PeerSendingMoreThanAMebibyteWithoutAnEnvelopeEndIsCut
   auto sent = std::async(std::launch::async, [&] { return client.Send(endless); });
   // Some 500 reads, each showing the pane anew: under Wine an edit control takes its 10 000
   // characters in about 75 ms, so the whole takes well over the usual limit there.
-  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.empty(); }, std::chrono::minutes(4)));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket().empty(); }, std::chrono::minutes(4)));
   EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
   EXPECT_NE(ReceivePane().find("more than 1048576 bytes"), std::string::npos);
   EXPECT_TRUE(LoggedTexts().empty());
@@ -432,7 +433,7 @@ TEST_F(ExchangeServerTest, TableErrorInARequestClosesTheConnectionAndGoesOnUp) {
 
   EXPECT_THROW(server_->READ_TCP(0), data::DataError);
   EXPECT_EQ(server_->In_Process, 0);
-  EXPECT_TRUE(server_->nSocket.empty());
+  EXPECT_TRUE(server_->nSocket().empty());
   EXPECT_EQ(ReplyTo(client), "") << "the peer sees the close, not a hang";
   EXPECT_TRUE(SendPane().starts_with("[SND:0]  Connection Closed"));
 

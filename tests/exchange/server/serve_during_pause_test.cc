@@ -45,7 +45,7 @@ TEST_F(ServeDuringPauseTest, TwoPeersAreAnsweredWithinOneSecondAndEachClosedASec
   sock_test::TestClient second = Connected();
   ASSERT_NO_FATAL_FAILURE(AnswerBoth(first, second));
   EXPECT_EQ(clock_.tick(), 300u) << "no pause held the thread";
-  ASSERT_EQ(server_->nSocket.size(), 2u) << "both still open, waiting for their close";
+  ASSERT_EQ(server_->nSocket().size(), 2u) << "both still open, waiting for their close";
 
   // While the first waits for its close, its bytes are no new request; the second's peer ends,
   // and its connection goes at once, its whole reply sent.
@@ -53,15 +53,15 @@ TEST_F(ServeDuringPauseTest, TwoPeersAreAnsweredWithinOneSecondAndEachClosedASec
   ASSERT_GT(CSCAWAITDATA(0, 20000), 0);
   win::DispatchPending();
   ASSERT_TRUE(second.ShutdownSending());
-  ASSERT_TRUE(RunUntil([&] { return server_->nSocket.size() == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket().size() == 1; }));
   EXPECT_NE(ReplyTo(second).find("<Room>101</Room>"), std::string::npos);
   clock_.AdvanceMs(6000 - 300);  // past the idle limit: the sweep leaves it to its time
   Sweep();
-  EXPECT_EQ(server_->nSocket.size(), 1u);
+  EXPECT_EQ(server_->nSocket().size(), 1u);
   EXPECT_EQ(LoggedTexts().size(), 4u);
 
   FireDueTimer();
-  EXPECT_TRUE(server_->nSocket.empty());
+  EXPECT_TRUE(server_->nSocket().empty());
   const std::string first_reply = ReplyTo(first);
   EXPECT_EQ(Occurrences(first_reply, "<Room>101</Room>"), 1u) << first_reply;
   Sweep();
@@ -81,7 +81,7 @@ TEST_F(ServeDuringPauseTest, EachConnectionClosesAtItsOwnSecond) {
   for (const auto& step : steps) {
     clock_.AdvanceMs(step.at - clock_.tick());
     FireDueTimer();
-    EXPECT_EQ(server_->nSocket.size(), step.open) << "at " << step.at;
+    EXPECT_EQ(server_->nSocket().size(), step.open) << "at " << step.at;
   }
   EXPECT_NE(ReplyTo(first).find("<Room>101</Room>"), std::string::npos);
   EXPECT_NE(ReplyTo(second).find("<Room>101</Room>"), std::string::npos);
@@ -94,7 +94,7 @@ TEST_F(ServeDuringPauseTest, AnAddressRefusedAsBadUserIsAnsweredAgainOnlyASecond
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 2; }));
   clock_.AdvanceMs(200);
   ASSERT_TRUE(second.Send(kBadUserRequest));
-  ASSERT_TRUE(RunUntil([&] { return server_->nSocket[1].held_until.has_value(); }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket()[1].held_until.has_value(); }));
   clock_.AdvanceMs(799);
   FireDueTimer();
   EXPECT_EQ(LoggedTexts().size(), 2u) << "held until a second after the first refusal";
@@ -102,7 +102,7 @@ TEST_F(ServeDuringPauseTest, AnAddressRefusedAsBadUserIsAnsweredAgainOnlyASecond
   clock_.AdvanceMs(1);
   FireDueTimer();
   EXPECT_EQ(LoggedTexts().size(), 4u);
-  EXPECT_EQ(server_->nSocket.size(), 1u) << "the first closed at the same tick";
+  EXPECT_EQ(server_->nSocket().size(), 1u) << "the first closed at the same tick";
   clock_.AdvanceMs(1000);
   FireDueTimer();
   EXPECT_NE(ReplyTo(first).find(kBadUserBody), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(ServeDuringPauseTest, BytesSentWhileARequestIsHeldAreReadAfterIt) {
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 2; }));
   ASSERT_TRUE(held.Send(testing_support::Envelope(testing_support::Login("ZIRUVUZ", "ZV-2024") +
                                                   "<ACTIONS><Action>getinfo</Action></ACTIONS>")));
-  ASSERT_TRUE(RunUntil([&] { return server_->nSocket[1].held_until.has_value(); }));
+  ASSERT_TRUE(RunUntil([&] { return server_->nSocket()[1].held_until.has_value(); }));
   ASSERT_TRUE(held.Send(kGetInfoRequest));
   ASSERT_GT(CSCAWAITDATA(1, 20000), 0);
   win::DispatchPending();

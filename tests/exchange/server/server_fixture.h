@@ -101,9 +101,9 @@ class ServerFixture : public ::testing::Test {
   // A peer connected to the server and accepted by it.
   sock_test::TestClient Connected() {
     sock_test::TestClient client;
-    const size_t before = server_->nSocket.size();
+    const size_t before = server_->nSocket().size();
     EXPECT_TRUE(client.Connect(port_));
-    EXPECT_TRUE(RunUntil([&] { return server_->nSocket.size() > before; }));
+    EXPECT_TRUE(RunUntil([&] { return server_->nSocket().size() > before; }));
     return client;
   }
 

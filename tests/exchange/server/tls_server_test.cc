@@ -56,7 +56,7 @@ TEST_F(TlsServerTest, PlainTextClientGetsNoReplyAndIsNotARequest) {
   ASSERT_TRUE(client.Send(kGetInfoRequest));
   const std::string answer = ReplyTo(client);
   EXPECT_EQ(answer.find("HTTP"), std::string::npos) << answer;
-  EXPECT_TRUE(server_->nSocket.empty());
+  EXPECT_TRUE(server_->nSocket().empty());
   EXPECT_TRUE(LoggedTexts().empty());
   EXPECT_EQ(ReceivePane().find("ZIRUVUZ>"), std::string::npos) << ReceivePane();
 }
@@ -68,10 +68,10 @@ TEST_F(TlsServerTest, StalledHandshakeIsClosedByTheIdleSweep) {
   const std::string half_a_client_hello("\x16\x03\x01\x00\xc8\x01\x00\x00\xc4\x03\x03", 11);
   ASSERT_TRUE(client.Send(half_a_client_hello));
   RunUntil([] { return false; }, 200ms);  // the bytes arrive and go to the handshake
-  EXPECT_EQ(server_->nSocket.size(), 1u);
+  EXPECT_EQ(server_->nSocket().size(), 1u);
   clock_.AdvanceMs(5001);
   Sweep();
-  EXPECT_TRUE(server_->nSocket.empty());
+  EXPECT_TRUE(server_->nSocket().empty());
   EXPECT_EQ(ReplyTo(client), "");
   EXPECT_TRUE(LoggedTexts().empty());
 }
