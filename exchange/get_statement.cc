@@ -4,11 +4,9 @@
 #include "exchange/in_house_stay.h"
 #include "exchange/reply_body.h"
 #include "exchange/request_arguments.h"
-#include "exchange/send_data.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
-#include "platform/callchain/call_scope.h"
 
 namespace exchange {
 
@@ -32,9 +30,8 @@ std::string StatementReply(ExchangeTables& tables, const TXmlDocument& request) 
 
 }  // namespace
 
-void GetStatement(const ExchangeContext& context, int connection, const TXmlDocument& request) {
-  callchain::CallScope scope("GETSTATEMENT");
-  SEND_DATA(context, connection, StatementReply(context.tables, request));
+ActionReply GetStatement(const ExchangeContext& context, const TXmlDocument& request) {
+  return {StatementReply(context.tables, request)};
 }
 
 }  // namespace exchange

@@ -6,12 +6,10 @@
 #include "exchange/in_house_stay.h"
 #include "exchange/reply_body.h"
 #include "exchange/request_arguments.h"
-#include "exchange/send_data.h"
 #include "lib/data/date_time.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
-#include "platform/callchain/call_scope.h"
 #include "platform/xbase/case_table.h"
 
 namespace exchange {
@@ -94,9 +92,8 @@ std::string GetInfoReply(ExchangeTables& tables, const TXmlDocument& request) {
 
 }  // namespace
 
-void GetInfo(const ExchangeContext& context, int connection, const TXmlDocument& request) {
-  callchain::CallScope scope("GETINFO");
-  SEND_DATA(context, connection, GetInfoReply(context.tables, request));
+ActionReply GetInfo(const ExchangeContext& context, const TXmlDocument& request) {
+  return {GetInfoReply(context.tables, request)};
 }
 
 }  // namespace exchange

@@ -40,17 +40,30 @@ ActionOrError ReadAction(ExchangeTables& tables, const TXmlDocument& request,
 }
 
 struct Action {
-  RequestAction kind = RequestAction::kNone;
-  void (*run)(const ExchangeContext&, int, const TXmlDocument&) = nullptr;
+  RequestAction kind;
+  const char* name;  // the leading characters that select it, and its name in the call chain
+  ActionReply (*run)(const ExchangeContext&, const TXmlDocument&);
 };
 
-// The action selected by the leading characters of its name, case-sensitively; none runs nothing.
-Action ActionNamed(const std::string& name) {
-  if (name.starts_with("GETINFO")) return {RequestAction::kGetInfo, GetInfo};
-  if (name.starts_with("ROOM SERVICE")) return {RequestAction::kRoomService, RoomService};
-  if (name.starts_with("GETSTATEMENT")) return {RequestAction::kGetStatement, GetStatement};
-  return {};
+constexpr Action kActions[] = {
+    {RequestAction::kGetInfo, "GETINFO", GetInfo},
+    {RequestAction::kRoomService, "ROOM SERVICE", RoomService},
+    {RequestAction::kGetStatement, "GETSTATEMENT", GetStatement},
+};
+
+// The action selected by the leading characters of its name, case-sensitively, or none.
+const Action* ActionNamed(const std::string& name) {
+  for (const Action& action : kActions) {
+    if (name.starts_with(action.name)) return &action;
+  }
+  return nullptr;
 }
+
+// A request's one reply, and the action answering it, if one does.
+struct Answer {
+  ActionReply reply;
+  const char* action = nullptr;
+};
 
 // Counts one request from its start to its end, however it ends.
 class CountedRequest {
@@ -66,22 +79,34 @@ class CountedRequest {
   ExchangeStats& stats_;
 };
 
-// Logs, reads, checks and runs the request; what PROCESSREQUEST does inside its wait policy.
-void HandleRequest(const ExchangeContext& context, int connection, const std::string& text) {
+// Logs, reads, checks and runs the request; what PROCESSREQUEST does inside its wait policy. No
+// answer for a text without a ZIRUVUZ element or with an action the exchange does not know.
+std::optional<Answer> HandleRequest(const ExchangeContext& context, int connection,
+                                    const std::string& text) {
   // The log table is open to every station: it never holds a password.
   LogXml(context.tables, MaskPasswords(text));
   const TXmlDocument request = TXmlDocument::New(text);
   const TXmlNode* ziruvuz = request.FindFirst("ZIRUVUZ");
-  if (!ziruvuz) return;
+  if (!ziruvuz) return std::nullopt;
   const ActionOrError read = ReadAction(context.tables, request, *ziruvuz);
   if (!read.action) {
     if (read.error == kBadUser) context.side.LoginRefused(connection);
-    SEND_DATA(context, connection, CREATE_XML(read.error));
-    return;
+    return Answer{{CREATE_XML(read.error)}};
   }
-  const Action action = ActionNamed(*read.action);
-  context.stats.ActionChosen(action.kind);
-  if (action.run) action.run(context, connection, request);
+  const Action* action = ActionNamed(*read.action);
+  context.stats.ActionChosen(action ? action->kind : RequestAction::kNone);
+  if (!action) return std::nullopt;
+  callchain::CallScope scope(action->name);
+  return Answer{action->run(context, request), action->name};
+}
+
+// Shows the answer's note, then sends its reply. The answering action is named in the call chain
+// again while its reply goes out, so that an error in sending is reported under it.
+void Send(const ExchangeContext& context, int connection, const Answer& answer) {
+  std::optional<callchain::CallScope> scope;
+  if (answer.action) scope.emplace(answer.action, __LINE__);
+  if (answer.reply.note) context.side.NoteRequest(connection, *answer.reply.note);
+  SEND_DATA(context, connection, answer.reply.body);
 }
 
 }  // namespace
@@ -92,12 +117,14 @@ void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::s
   data::WaitPolicy waits = context.waits;  // a fresh budget for this request
   data::WaitPolicyScope in_force(waits);
   context.side.ACT_TIME(connection);
+  std::optional<Answer> answer;
   try {
-    HandleRequest(context, connection, text);
+    answer = HandleRequest(context, connection, text);
   } catch (const data::WaitAbandoned& e) {
     // A table or record another station holds: nothing of the request was written.
-    SEND_DATA(context, connection, CREATE_XML(TableInUse(e.table())));
+    answer = Answer{{CREATE_XML(TableInUse(e.table()))}};
   }
+  if (answer) Send(context, connection, *answer);
 }
 
 }  // namespace exchange

@@ -13,11 +13,11 @@ namespace exchange {
 // only then is it handed to PROCESSREQUEST.
 inline constexpr std::string_view kEnvelopeEnd = "</soap:Envelope>";
 
-// Logs the text, reads it, checks the login, finds the action and runs it. Every outcome is
-// one reply through SEND_DATA, or none: a text without a ZIRUVUZ element and an action the
-// exchange does not know leave the connection open for the idle sweep. The request's waits for
-// tables and records follow context.waits; one that gives up is answered with the error reply
-// TableInUse (ROOM SERVICE: "Posting failed"), and nothing of the request is written.
+// Logs the text, reads it, checks the login, finds the action and runs it, then sends the one
+// reply of the outcome through SEND_DATA, or none: a text without a ZIRUVUZ element and an
+// action the exchange does not know leave the connection open for the idle sweep. The request's
+// waits for tables and records follow context.waits; one that gives up is answered with the error
+// reply TableInUse (ROOM SERVICE: "Posting failed"), and nothing of the request is written.
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text);
 
 }  // namespace exchange

@@ -3,12 +3,10 @@
 #include "exchange/add_cargo.h"
 #include "exchange/reply_body.h"
 #include "exchange/room_service_order.h"
-#include "exchange/send_data.h"
 #include "lib/data/data_error.h"
 #include "lib/data/text_fields.h"
 #include "lib/data/work_areas.h"
 #include "platform/eventlog/event_log.h"
-#include "platform/callchain/call_scope.h"
 
 namespace exchange {
 
@@ -21,19 +19,18 @@ std::string FieldOf(ExchangeTables& tables, const char* field) {
   return tables.F_DIZU->FieldGet(field).str;
 }
 
-// The reply body: "Success" once the order is posted (or found posted already), else the error
-// reply.
-std::string RoomServiceReply(const ExchangeContext& context, int connection,
-                             const TXmlDocument& request) {
+}  // namespace
+
+ActionReply RoomService(const ExchangeContext& context, const TXmlDocument& request) {
   ExchangeTables& tables = context.tables;
   // Request handling only gets here once ACTIONS has been found.
   const RoomServiceOrder order = ReadRoomServiceOrder(*request.FindFirst("ACTIONS"));
-  if (!order.ok()) return CREATE_XML(order.error);
+  if (!order.ok()) return {CREATE_XML(order.error)};
 
   data::SelectArea(tables.DET_RES2->Area);
   data::SelectedCursor().SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(tables.Negocio + kInHouse + order.room)) {
-    return CREATE_XML("ROOM " + data::TrimBlanks(order.room) + " not registered");
+    return {CREATE_XML("ROOM " + data::TrimBlanks(order.room) + " not registered")};
   }
   const std::string reservation = tables.DET_RES2->FieldGet("COD_RES").str;
 
@@ -52,24 +49,16 @@ std::string RoomServiceReply(const ExchangeContext& context, int connection,
     eventlog::ReportEvent(eventlog::Level::kWarning,
                           "ROOM SERVICE order " + data::TrimBlanks(order.document) + " for room " +
                               data::TrimBlanks(order.room) + " not posted: " + e.what());
-    return CREATE_XML("Posting failed");
+    return {CREATE_XML("Posting failed")};
   }
-  if (posting.folio.empty()) return CREATE_XML("No Folio");
+  if (posting.folio.empty()) return {CREATE_XML("No Folio")};
+  const std::string success = CREATE_XML_SUCCESS("Success");
   if (posting.repeated) {
     context.stats.RepeatedOrder();
-    context.side.NoteRequest(
-        connection, "Repeated order " + data::TrimBlanks(order.document) + " not posted again");
-  } else {
-    context.stats.Posted();
+    return {success, "Repeated order " + data::TrimBlanks(order.document) + " not posted again"};
   }
-  return CREATE_XML_SUCCESS("Success");
-}
-
-}  // namespace
-
-void RoomService(const ExchangeContext& context, int connection, const TXmlDocument& request) {
-  callchain::CallScope scope("ROOM SERVICE");
-  SEND_DATA(context, connection, RoomServiceReply(context, connection, request));
+  context.stats.Posted();
+  return {success};
 }
 
 }  // namespace exchange

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/exchange/room_service_fixture.h"
 #include "tests/exchange/table_rows.h"
@@ -71,10 +72,14 @@ TEST_F(RepeatedOrderTest, TheSameOrderOnTheSameFolioIsPostedOnce) {
   }
 }
 
-TEST_F(RepeatedOrderTest, TheReceivePaneNamesTheRepeatedOrder) {
+TEST_F(RepeatedOrderTest, TheReceivePaneNamesTheRepeatedOrderBeforeTheReplyGoesOut) {
   EXPECT_EQ(Process(Order("101", "OR-77", "10.00")), kSuccessReply);
   EXPECT_EQ(Process(Order("101", "OR-77", "10.00")), kSuccessReply);
   EXPECT_EQ(side_.notes, "Repeated order OR-77 not posted again");
+  // The second request starts once the first one's pause is over.
+  const std::vector<std::string> expected_events = {
+      "ACT_TIME 4 @1000", "NOTE 4 @1000", "SEND 4 @1000", "PANE 4 @1000", "CLOSE 4 @2000"};
+  EXPECT_EQ(side_.events, expected_events);
 }
 
 TEST_F(RepeatedOrderTest, AnOrderConvertedAtARateIsARepeatAtTheRateItsLineStores) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "platform/callchain/call_scope.h"
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/exchange/reply_frame.h"
 
@@ -122,6 +124,47 @@ TEST_F(RequestHandlingTest, AReplyIsSentShownLoggedAndTheConnectionClosedAfterOn
   for (const testing_support::LogRecord& record : log) {
     EXPECT_EQ(record.date, xbase::JulianDay(2024, 3, 6));
     EXPECT_EQ(record.time, "10:30:15");
+  }
+}
+
+// What an error report made while a reply goes out would list as "Called from", innermost first.
+class CallChainSide : public testing_support::RecordingSide {
+ public:
+  void SEND(int connection, const std::string& text) override {
+    for (const callchain::CallFrame& call : callchain::ActiveCalls()) {
+      calls_at_send.push_back(call.name);
+    }
+    RecordingSide::SEND(connection, text);
+  }
+  std::vector<std::string> calls_at_send;
+};
+
+TEST_F(RequestHandlingTest, AReplyGoesOutUnderTheActionThatAnswers) {
+  const struct {
+    const char* name;
+    std::string request;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"GETINFO",
+       Envelope(Login("ZIRUVUZ", "ZV-2024") + kGetInfo101),
+       {"SEND_DATA", "GETINFO", "PROCESSREQUEST"}},
+      {"ROOM SERVICE (an error reply)",
+       Envelope(Login("ZIRUVUZ", "ZV-2024") +
+                "<ACTIONS><Action>ROOM SERVICE</Action><Room>999</Room></ACTIONS>"),
+       {"SEND_DATA", "ROOM SERVICE", "PROCESSREQUEST"}},
+      {"GETSTATEMENT",
+       Envelope(Login("ZIRUVUZ", "ZV-2024") +
+                "<ACTIONS><Action>GETSTATEMENT</Action><Room>101</Room></ACTIONS>"),
+       {"SEND_DATA", "GETSTATEMENT", "PROCESSREQUEST"}},
+      {"no action: a refused login",
+       Envelope(Login("ZIRUVUZ", "wrong") + kGetInfo101),
+       {"SEND_DATA", "PROCESSREQUEST"}},
+  };
+  for (const auto& c : cases) {
+    CallChainSide side;
+    exchange::PROCESSREQUEST(exchange::ExchangeContext{side, tables_, stats_}, kConnection,
+                             c.request);
+    EXPECT_EQ(side.calls_at_send, c.calls) << c.name << "\n" << side.sent;
   }
 }
 
