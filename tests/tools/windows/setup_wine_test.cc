@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -102,6 +103,11 @@ class WineSessionKeeper {
   WineSessionKeeper() {
     const std::string command = std::string(kWine) + " cmd >/dev/null 2>&1";
     pipe_ = ::popen(command.c_str(), "w");
+    // Wine's services start with the first Windows program and keep its standard output: were
+    // that a test's pipe (the setup program's), reading it to its end would wait for ever. A
+    // program with no output is the first here; the keeper then holds the services.
+    const std::string first = std::string(kWine) + " cmd /c exit </dev/null >/dev/null 2>&1";
+    EXPECT_EQ(std::system(first.c_str()), 0);
   }
   ~WineSessionKeeper() {
     if (pipe_) ::pclose(pipe_);
@@ -228,12 +234,23 @@ TEST(SetupWineTest, TheServiceServesAndStopsWithEveryTableClosed) {
   EXPECT_NE(Wine({"sc", "query", "ZIRUVUZ"}).out.find("STOPPED"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir.path() / "ziruvuz.stats"));
   ExpectTablesVerify(dir.path());
-  // A second start by the service manager and the uninstaller stopping a running service are
-  // left out: under Wine 8 that sequence has not ended within minutes. The uninstaller removes
-  // the stopped service.
+
+  // Started again by the service manager. Wine's net start returns while the service is still
+  // starting (Windows's waits until it reports running, which it does once it listens).
+  const auto started = Clock::now();
+  run = Wine({"net", "start", "ZIRUVUZ"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  ASSERT_TRUE(WaitFor([&] { return program_run::Listening(port); }, 60));
+  std::cout << "net start to listening: " << SecondsSince(started) << " s\n";
+  EXPECT_NE(GetInfo(port).find("<Room>107</Room>"), std::string::npos);
+
+  // The uninstaller stops the running service before it removes it; the site's files stay.
+  fs::remove(dir.path() / "ziruvuz.stats");
   Uninstall(dir.path());
   EXPECT_NE(Wine({"sc", "query", "ZIRUVUZ"}).status, 0);
+  EXPECT_FALSE(program_run::Listening(port));
   EXPECT_TRUE(fs::exists(dir.path() / "ziruvuz.stats"));
+  ExpectTablesVerify(dir.path());
 }
 
 // A start-up error: the program ends with its failure status and an error event, which Wine
