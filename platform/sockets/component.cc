@@ -1,6 +1,6 @@
 // The socket component's contract, the same on every system: the table of connection handles
 // and listeners, the window notifications and when they are posted, the TLS sessions of a TLS
-// listener's connections, and the hand-over of closed connections to the lingering close. What
+// listener's connections, and the lingering close of the connections the owner closed. What
 // the component tells its owner is read from the streams' state when an event comes (bytes
 // waiting, a connection waiting, the end of the peer's stream), never counted from the events,
 // so a late or repeated event does no harm.
@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sockets/linger.h"
 #include "platform/sockets/notice.h"
 #include "platform/sockets/tls_server_session.h"
 #include "platform/sockets/transport.h"
@@ -31,7 +32,10 @@ int32_t ClampToResult(int64_t count) {
 class SharedComponent final : public Component {
  public:
   SharedComponent(std::unique_ptr<Transport> transport, int32_t connections, int32_t listeners)
-      : transport_(std::move(transport)), connections_(connections), listeners_(listeners) {}
+      : transport_(std::move(transport)),
+        linger_(*transport_),
+        connections_(connections),
+        listeners_(listeners) {}
   ~SharedComponent() override;
   SharedComponent(const SharedComponent&) = delete;
   SharedComponent& operator=(const SharedComponent&) = delete;
@@ -91,7 +95,8 @@ class SharedComponent final : public Component {
   int32_t CloseConnection(int32_t handle);
 
   CscPoster poster_ = nullptr;
-  std::unique_ptr<Transport> transport_;  // goes last: it ends the lingering connections
+  std::unique_ptr<Transport> transport_;  // goes last, after all it made
+  Linger linger_;                         // the connections closed, until they have ended
   std::vector<Connection> connections_;   // index = handle
   std::vector<Listener> listeners_;       // index = handle - kFirstListenerHandle
 };
@@ -291,7 +296,7 @@ int32_t SharedComponent::CloseConnection(int32_t handle) {
   std::unique_ptr<Stream> stream = std::move(connections_[handle].stream);
   connections_[handle] = Connection();
   stream->Watch(nullptr, nullptr);
-  transport_->Linger(std::move(stream));
+  linger_.Close(std::move(stream));
   AnnounceWaitingConnections();  // a client held back in the backlog can have this handle
   return 0;
 }

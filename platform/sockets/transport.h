@@ -1,8 +1,8 @@
 #pragma once
-// What the socket component needs from a system's sockets: TCP streams, listeners, and the
-// lingering close of the streams the owner has closed. The component (component.cc) keeps its
-// handles, notifications and TLS sessions above this, the same on every system; one file per
-// system supplies it: transport_posix.cc over Qt Network, transport_windows.cc over Winsock.
+// What the socket component needs from a system's sockets: TCP streams, listeners and a timer.
+// The component (component.cc) keeps its handles, notifications, TLS sessions and lingering
+// close (linger.cc) above this, the same on every system; one file per system supplies it:
+// transport_posix.cc over Qt Network, transport_windows.cc over Winsock.
 // Every call returns at once unless it says it waits; events come on the thread that made the
 // transport, from its event loop.
 
@@ -18,11 +18,11 @@ namespace sock {
 // One connected (or connecting) TCP stream.
 class Stream {
  public:
-  virtual ~Stream() = default;  // closes at once; the component hands streams to Linger instead
+  virtual ~Stream() = default;  // closes at once, without resetting a connection that has ended
 
   // From now on `on_readable` runs when bytes may have arrived and `on_changed` when the
-  // connection was made, ended or broke (either may also run without a change); empty functions
-  // stop both.
+  // connection was made, took queued bytes, ended or broke (either may also run without a
+  // change); empty functions stop both.
   virtual void Watch(std::function<void()> on_readable, std::function<void()> on_changed) = 0;
 
   // The received bytes waiting unread.
@@ -44,6 +44,30 @@ class Stream {
   // The peer's address as text (an IPv4 peer of a dual-stack listener as IPv4); empty when
   // unknown.
   virtual std::string PeerAddress() = 0;
+
+  // For the lingering close (linger.h):
+  // Whether the connection has failed or is closed: nothing more goes out.
+  virtual bool Gone() = 0;
+  // Whether the connection is made and the system has taken every queued byte.
+  virtual bool SendDone() = 0;
+  // Ends the sending side; the system sends the end after every byte it has taken.
+  virtual void EndSending() = 0;
+  // Reads and drops what has arrived; true once the peer has ended its stream (or the
+  // connection is gone).
+  virtual bool DropIncoming() = 0;
+  // Waits up to `timeout` for the connection to be made or to take more of the queue.
+  virtual void WaitSendProgress(std::chrono::milliseconds timeout) = 0;
+  // Closes at once, resetting the connection.
+  virtual void Abort() = 0;
+};
+
+// A single-shot timer on the transport's thread.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  // The tick comes once, after `delay`, replacing one that was due.
+  virtual void Start(std::chrono::milliseconds delay) = 0;
+  virtual bool Pending() = 0;
 };
 
 class ListenSocket {
@@ -60,8 +84,7 @@ class ListenSocket {
 
 class Transport {
  public:
-  // Ends every stream still lingering, blocking within Linger's limit (see Close).
-  virtual ~Transport() = default;
+  virtual ~Transport() = default;  // after every stream, listener and timer it made
 
   // Whether `host` is an address a listener can take (empty: every IPv4 address).
   virtual bool IsListenAddress(std::string_view host) = 0;
@@ -73,14 +96,8 @@ class Transport {
   // CSC_* code when it cannot start.
   virtual std::unique_ptr<Stream> Connect(std::string_view host, int32_t port,
                                           int32_t* failure) = 0;
-  // Ends `stream` (one this transport made, no longer watched) the way web servers end theirs,
-  // a lingering close: what is queued is sent, then the sending side is ended, then whatever
-  // the peer still sends is read and dropped until the peer ends its stream too, and only then
-  // is the socket closed. A socket closed with unread bytes would reset the connection, and the
-  // peer's system would throw away the reply it had already received. A peer that stops
-  // reading is cut off after 60 s, one that keeps sending 2 s after the sending side ended; the
-  // transport's destruction ends what is left within 5 s.
-  virtual void Linger(std::unique_ptr<Stream> stream) = 0;
+  // A timer calling `on_tick`; it must go before the transport.
+  virtual std::unique_ptr<Timer> MakeTimer(std::function<void()> on_tick) = 0;
 };
 
 // The system's transport on the calling thread; null when the system refuses what it needs to

@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
-#include "platform/sockets/linger.h"
+#include <sys/socket.h>
+
 #include "platform/sockets/peer_end.h"
 #include "platform/sockets/transport.h"
 #include "platform/sockets/unbuffered_server.h"
@@ -30,15 +32,14 @@ class QtStream final : public Stream {
  public:
   explicit QtStream(std::unique_ptr<QAbstractSocket> socket) : socket_(std::move(socket)) {}
 
-  // The socket, for the lingering close; the stream is left without one.
-  std::unique_ptr<QAbstractSocket> Release() { return std::move(socket_); }
-
   void Watch(std::function<void()> on_readable, std::function<void()> on_changed) override {
     socket_->disconnect(&context_);
     if (!on_readable) return;
-    QObject::connect(socket_.get(), &QIODevice::readyRead, &context_, std::move(on_readable));
-    QObject::connect(socket_.get(), &QAbstractSocket::disconnected, &context_,
-                     std::move(on_changed));
+    QAbstractSocket* socket = socket_.get();
+    QObject::connect(socket, &QIODevice::readyRead, &context_, std::move(on_readable));
+    QObject::connect(socket, &QAbstractSocket::connected, &context_, on_changed);
+    QObject::connect(socket, &QIODevice::bytesWritten, &context_, on_changed);
+    QObject::connect(socket, &QAbstractSocket::disconnected, &context_, std::move(on_changed));
   }
 
   int64_t Unread() override { return socket_->bytesAvailable(); }
@@ -85,6 +86,28 @@ class QtStream final : public Stream {
     return address.isNull() ? std::string() : address.toString().toLatin1().toStdString();
   }
 
+  bool Gone() override { return socket_->state() == QAbstractSocket::UnconnectedState; }
+  bool SendDone() override { return Established() && socket_->bytesToWrite() == 0; }
+  void EndSending() override {
+    ::shutdown(static_cast<int>(socket_->socketDescriptor()), SHUT_WR);
+  }
+  // Meeting the end of the peer's stream closes the socket.
+  bool DropIncoming() override {
+    char sink[4096];
+    while (!Gone() && socket_->read(sink, sizeof sink) > 0) {
+    }
+    return Gone();
+  }
+  void WaitSendProgress(std::chrono::milliseconds timeout) override {
+    if (SendDone()) return;
+    if (Established()) {
+      socket_->waitForBytesWritten(static_cast<int>(timeout.count()));
+    } else {
+      socket_->waitForConnected(static_cast<int>(timeout.count()));
+    }
+  }
+  void Abort() override { socket_->abort(); }
+
  private:
   std::unique_ptr<QAbstractSocket> socket_;
   QObject context_;  // receiver of the socket's signals; goes first, cutting them
@@ -106,6 +129,20 @@ class QtListenSocket final : public ListenSocket {
 
  private:
   std::unique_ptr<UnbufferedServer> server_;
+  QObject context_;
+};
+
+class QtTimer final : public Timer {
+ public:
+  explicit QtTimer(std::function<void()> on_tick) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, &context_, std::move(on_tick));
+  }
+  void Start(std::chrono::milliseconds delay) override { timer_.start(delay); }
+  bool Pending() override { return timer_.isActive(); }
+
+ private:
+  QTimer timer_;
   QObject context_;
 };
 
@@ -135,13 +172,9 @@ class QtTransport final : public Transport {
     return std::make_unique<QtStream>(std::move(socket));
   }
 
-  // Every stream here is a QtStream.
-  void Linger(std::unique_ptr<Stream> stream) override {
-    linger_.Close(static_cast<QtStream&>(*stream).Release());
+  std::unique_ptr<Timer> MakeTimer(std::function<void()> on_tick) override {
+    return std::make_unique<QtTimer>(std::move(on_tick));
   }
-
- private:
-  sock::Linger linger_;
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -14,7 +13,6 @@
 #include "platform/sockets/csc32.h"
 #include "platform/sockets/peer_end.h"
 #include "platform/sockets/transport.h"
-#include "platform/sockets/winsock_linger.h"
 #include "platform/sockets/winsock_queue.h"
 
 namespace sock {
@@ -86,12 +84,10 @@ class EventWindow {
   // `socket`'s `events` go to `handler` from now on (the socket becomes non-blocking); false
   // when the system refuses.
   bool Route(SOCKET socket, long events, Handler handler);
-  // Events of the sockets not routed go to `others`, the sweep timer's ticks to `on_sweep`.
-  void RouteOthers(std::function<void(SOCKET, WORD, WORD)> others, std::function<void()> on_sweep) {
-    others_ = std::move(others);
-    on_sweep_ = std::move(on_sweep);
-  }
   void Unroute(SOCKET socket) { routes_.erase(socket); }
+  // WM_TIMER with `id` goes to `on_tick` until Unroute.
+  void RouteTimer(UINT_PTR id, std::function<void()> on_tick) { timers_[id] = std::move(on_tick); }
+  void UnrouteTimer(UINT_PTR id) { timers_.erase(id); }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -99,8 +95,7 @@ class EventWindow {
 
   HWND window_ = nullptr;
   std::unordered_map<SOCKET, Handler> routes_;
-  std::function<void(SOCKET, WORD, WORD)> others_;
-  std::function<void()> on_sweep_;
+  std::unordered_map<UINT_PTR, std::function<void()>> timers_;
 };
 
 class WinsockStream final : public Stream {
@@ -122,11 +117,6 @@ class WinsockStream final : public Stream {
   }
 
   SendQueue& queue() { return queue_; }
-  // The socket and what is queued for it, for the lingering close; the stream is left without.
-  SendQueue Release() {
-    window_.Unroute(queue_.socket);
-    return std::exchange(queue_, SendQueue());
-  }
 
   void Watch(std::function<void()> on_readable, std::function<void()>) override {
     on_readable_ = std::move(on_readable);  // every event may bring bytes
@@ -152,6 +142,20 @@ class WinsockStream final : public Stream {
     return Ready(queue_.socket, false, timeout);
   }
   std::string PeerAddress() override;
+
+  bool Gone() override { return queue_.broken; }
+  bool SendDone() override { return !queue_.broken && !queue_.connecting && queue_.Drained(); }
+  void EndSending() override { ::shutdown(queue_.socket, SD_SEND); }
+  bool DropIncoming() override { return sock::DropIncoming(queue_.socket); }
+  void WaitSendProgress(std::chrono::milliseconds timeout) override {
+    if (!Ready(queue_.socket, true, timeout)) return;
+    queue_.connecting = false;
+    queue_.Flush();
+  }
+  void Abort() override {
+    window_.Unroute(queue_.socket);
+    sock::Abort(std::exchange(queue_.socket, INVALID_SOCKET));
+  }
 
  private:
   // A socket event: the connection made or failed, room to send, bytes or the peer's end.
@@ -219,6 +223,37 @@ class WinsockListenSocket final : public ListenSocket {
   std::function<void()> on_waiting_;
 };
 
+// A single-shot timer: WM_TIMER on the event window, stopped at its first tick.
+class WinsockTimer final : public Timer {
+ public:
+  WinsockTimer(EventWindow& window, UINT_PTR id, std::function<void()> on_tick)
+      : window_(window), id_(id) {
+    window_.RouteTimer(id_, [this, on_tick = std::move(on_tick)] {
+      Stop();
+      on_tick();
+    });
+  }
+  ~WinsockTimer() override {
+    Stop();
+    window_.UnrouteTimer(id_);
+  }
+
+  void Start(std::chrono::milliseconds delay) override {
+    pending_ = ::SetTimer(window_.handle(), id_, static_cast<UINT>(delay.count()), nullptr) != 0;
+  }
+  bool Pending() override { return pending_; }
+
+ private:
+  void Stop() {
+    ::KillTimer(window_.handle(), id_);
+    pending_ = false;
+  }
+
+  EventWindow& window_;
+  UINT_PTR id_;
+  bool pending_ = false;
+};
+
 class WinsockTransport final : public Transport {
  public:
   // Makes the window that receives the sockets' events; false when the system refuses.
@@ -232,14 +267,13 @@ class WinsockTransport final : public Transport {
   std::unique_ptr<ListenSocket> Listen(std::string_view host, int32_t port,
                                        int32_t backlog) override;
   std::unique_ptr<Stream> Connect(std::string_view host, int32_t port, int32_t* failure) override;
-  // Every stream here is a WinsockStream.
-  void Linger(std::unique_ptr<Stream> stream) override {
-    lingering_->Add(static_cast<WinsockStream&>(*stream).Release());
+  std::unique_ptr<Timer> MakeTimer(std::function<void()> on_tick) override {
+    return std::make_unique<WinsockTimer>(window_, ++last_timer_id_, std::move(on_tick));
   }
 
  private:
-  EventWindow window_;  // goes last: the lingering connections' events come through it
-  std::optional<LingeringStreams> lingering_;
+  EventWindow window_;
+  UINT_PTR last_timer_id_ = 0;
 };
 
 bool EventWindow::Start() {
@@ -279,9 +313,12 @@ LRESULT CALLBACK EventWindow::WindowProcedure(HWND window, UINT message, WPARAM 
                     WSAGETSELECTERROR(lparam));
     return 0;
   }
-  if (events && message == WM_TIMER && wparam == LingeringStreams::kSweepTimer) {
-    if (events->on_sweep_) events->on_sweep_();
-    return 0;
+  if (events && message == WM_TIMER) {
+    if (auto timer = events->timers_.find(wparam); timer != events->timers_.end()) {
+      const std::function<void()> on_tick = timer->second;  // the tick may end the timer
+      on_tick();
+      return 0;
+    }
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
@@ -290,19 +327,10 @@ void EventWindow::Deliver(SOCKET socket, WORD event, WORD error) {
   if (auto route = routes_.find(socket); route != routes_.end()) {
     const Handler handler = route->second;  // the handler may unroute its socket
     handler(event, error);
-  } else if (others_) {
-    others_(socket, event, error);
   }
 }
 
-bool WinsockTransport::Start() {
-  if (!StartWinsock() || !window_.Start()) return false;
-  lingering_.emplace(window_.handle());
-  window_.RouteOthers(
-      [this](SOCKET socket, WORD event, WORD error) { lingering_->OnEvent(socket, event, error); },
-      [this] { lingering_->Sweep(); });
-  return true;
-}
+bool WinsockTransport::Start() { return StartWinsock() && window_.Start(); }
 
 bool WinsockListenSocket::Open(sockaddr_storage address, int address_size, int32_t backlog) {
   if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), address_size) != 0 ||

@@ -1,6 +1,6 @@
 #pragma once
 // A Winsock TCP connection with the bytes queued for it that the system has not taken yet, and
-// the few socket calls both the transport and its lingering close make. Windows only.
+// the few socket calls the transport makes on it. Windows only.
 
 #include <winsock2.h>
 
