@@ -1,25 +1,22 @@
-// The component's sockets over Winsock. Every socket reports to a message-only window of the
-// transport's own through WSAAsyncSelect, so socket events arrive as window messages on the
-// thread that made it, in the same queue as the owner's own messages.
+// The component's sockets over Winsock, each reporting its events to the transport's event
+// window (winsock_events.h).
 #include <winsock2.h>  // also windows.h
 #include <ws2tcpip.h>
 
 #include <algorithm>
 #include <climits>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/sockets/csc32.h"
 #include "platform/sockets/peer_end.h"
 #include "platform/sockets/transport.h"
+#include "platform/sockets/winsock_events.h"
 #include "platform/sockets/winsock_queue.h"
 
 namespace sock {
 namespace {
 
-constexpr UINT kSocketEvent = WM_APP + 1;  // wParam: the socket; lParam: event and error
-constexpr wchar_t kWindowClass[] = L"ZvSocketComponent";
 constexpr long kConnectionEvents = FD_READ | FD_WRITE | FD_CLOSE | FD_CONNECT;
 
 // Winsock for the process; never cleaned up, since the component may go while its module is
@@ -30,14 +27,6 @@ bool StartWinsock() {
     return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
   }();
   return started;
-}
-
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  ::GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
 }
 
 SOCKET NewSocket(int family) {
@@ -67,37 +56,6 @@ bool ParseListenAddress(std::string_view host, int32_t port, sockaddr_storage* a
   return true;
 }
 
-// The message-only window the sockets report to, and which object each socket's events go to.
-class EventWindow {
- public:
-  using Handler = std::function<void(WORD event, WORD error)>;
-
-  EventWindow() = default;
-  ~EventWindow();
-  EventWindow(const EventWindow&) = delete;
-  EventWindow& operator=(const EventWindow&) = delete;
-
-  // Makes the window; false when the system refuses.
-  bool Start();
-  HWND handle() const { return window_; }
-
-  // `socket`'s `events` go to `handler` from now on (the socket becomes non-blocking); false
-  // when the system refuses.
-  bool Route(SOCKET socket, long events, Handler handler);
-  void Unroute(SOCKET socket) { routes_.erase(socket); }
-  // WM_TIMER with `id` goes to `on_tick` until Unroute.
-  void RouteTimer(UINT_PTR id, std::function<void()> on_tick) { timers_[id] = std::move(on_tick); }
-  void UnrouteTimer(UINT_PTR id) { timers_.erase(id); }
-
- private:
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  void Deliver(SOCKET socket, WORD event, WORD error);
-
-  HWND window_ = nullptr;
-  std::unordered_map<SOCKET, Handler> routes_;
-  std::unordered_map<UINT_PTR, std::function<void()>> timers_;
-};
-
 class WinsockStream final : public Stream {
  public:
   // Reports `socket`'s events through `window`; a socket that cannot report is broken.
@@ -116,7 +74,8 @@ class WinsockStream final : public Stream {
     ::closesocket(queue_.socket);
   }
 
-  SendQueue& queue() { return queue_; }
+  // The outgoing connection could not even start; it reads as the peer's end once asked.
+  void ConnectFailed() { queue_.broken = true; }
 
   void Watch(std::function<void()> on_readable, std::function<void()>) override {
     on_readable_ = std::move(on_readable);  // every event may bring bytes
@@ -223,37 +182,6 @@ class WinsockListenSocket final : public ListenSocket {
   std::function<void()> on_waiting_;
 };
 
-// A single-shot timer: WM_TIMER on the event window, stopped at its first tick.
-class WinsockTimer final : public Timer {
- public:
-  WinsockTimer(EventWindow& window, UINT_PTR id, std::function<void()> on_tick)
-      : window_(window), id_(id) {
-    window_.RouteTimer(id_, [this, on_tick = std::move(on_tick)] {
-      Stop();
-      on_tick();
-    });
-  }
-  ~WinsockTimer() override {
-    Stop();
-    window_.UnrouteTimer(id_);
-  }
-
-  void Start(std::chrono::milliseconds delay) override {
-    pending_ = ::SetTimer(window_.handle(), id_, static_cast<UINT>(delay.count()), nullptr) != 0;
-  }
-  bool Pending() override { return pending_; }
-
- private:
-  void Stop() {
-    ::KillTimer(window_.handle(), id_);
-    pending_ = false;
-  }
-
-  EventWindow& window_;
-  UINT_PTR id_;
-  bool pending_ = false;
-};
-
 class WinsockTransport final : public Transport {
  public:
   // Makes the window that receives the sockets' events; false when the system refuses.
@@ -275,60 +203,6 @@ class WinsockTransport final : public Transport {
   EventWindow window_;
   UINT_PTR last_timer_id_ = 0;
 };
-
-bool EventWindow::Start() {
-  const HINSTANCE module = ThisModule();
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = &WindowProcedure;
-  window_class.hInstance = module;
-  window_class.lpszClassName = kWindowClass;
-  if (!::RegisterClassExW(&window_class) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    return false;
-  }
-  window_ = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module,
-                              nullptr);
-  if (!window_) return false;
-  ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  return true;
-}
-
-EventWindow::~EventWindow() {
-  if (!window_) return;
-  ::DestroyWindow(window_);
-  // The class's window procedure goes with this module.
-  ::UnregisterClassW(kWindowClass, ThisModule());
-}
-
-bool EventWindow::Route(SOCKET socket, long events, Handler handler) {
-  routes_[socket] = std::move(handler);
-  return ::WSAAsyncSelect(socket, window_, kSocketEvent, events) == 0;
-}
-
-LRESULT CALLBACK EventWindow::WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) {
-  auto* events = reinterpret_cast<EventWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (events && message == kSocketEvent) {
-    events->Deliver(static_cast<SOCKET>(wparam), WSAGETSELECTEVENT(lparam),
-                    WSAGETSELECTERROR(lparam));
-    return 0;
-  }
-  if (events && message == WM_TIMER) {
-    if (auto timer = events->timers_.find(wparam); timer != events->timers_.end()) {
-      const std::function<void()> on_tick = timer->second;  // the tick may end the timer
-      on_tick();
-      return 0;
-    }
-  }
-  return ::DefWindowProcW(window, message, wparam, lparam);
-}
-
-void EventWindow::Deliver(SOCKET socket, WORD event, WORD error) {
-  if (auto route = routes_.find(socket); route != routes_.end()) {
-    const Handler handler = route->second;  // the handler may unroute its socket
-    handler(event, error);
-  }
-}
 
 bool WinsockTransport::Start() { return StartWinsock() && window_.Start(); }
 
@@ -380,7 +254,7 @@ std::unique_ptr<Stream> WinsockTransport::Connect(std::string_view host, int32_t
   auto stream = std::make_unique<WinsockStream>(window_, socket, true);
   if (::connect(socket, found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0 &&
       ::WSAGetLastError() != WSAEWOULDBLOCK) {
-    stream->queue().broken = true;  // announced as the peer's end once asked
+    stream->ConnectFailed();
   }
   ::freeaddrinfo(found);
   return stream;
