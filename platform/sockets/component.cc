@@ -153,8 +153,7 @@ int32_t SharedComponent::Server(std::string_view host, int32_t port, int32_t bac
   return kFirstListenerHandle + static_cast<int32_t>(free_slot - listeners_.begin());
 }
 
-int32_t SharedComponent::ConnectMessage(intptr_t window, int32_t listener_handle,
-                                        int32_t message) {
+int32_t SharedComponent::ConnectMessage(intptr_t window, int32_t listener_handle, int32_t message) {
   Listener* listener = FindListener(listener_handle);
   if (!listener) return CSC_UNKNOWN_HANDLE;
   listener->connect_notice.Register(window, static_cast<uint32_t>(message));
@@ -188,7 +187,8 @@ int32_t SharedComponent::AcceptConnect(int32_t listener_or_port) {
 
 void SharedComponent::Adopt(int32_t handle, std::unique_ptr<Stream> stream) {
   // The handle stays this stream's until CloseConnection stops the watch.
-  stream->Watch([this, handle] { OnReadable(handle); }, [this, handle] { AnnounceReadState(handle); });
+  stream->Watch([this, handle] { OnReadable(handle); },
+                [this, handle] { AnnounceReadState(handle); });
   connections_[handle] = Connection{std::move(stream), Notice(), Notice(), false, nullptr};
 }
 
@@ -254,9 +254,9 @@ int32_t SharedComponent::GetData(int32_t handle, char* buffer, int32_t size) {
   }
   // Only what waits is read: the end of the peer's stream is left for AnnounceReadState to see.
   const int64_t waiting = connection->stream->Unread();
-  const int64_t moved =
-      size > 0 && waiting > 0 ? connection->stream->Read(buffer, std::min<int64_t>(size, waiting))
-                              : 0;
+  const int64_t moved = size > 0 && waiting > 0
+                            ? connection->stream->Read(buffer, std::min<int64_t>(size, waiting))
+                            : 0;
   AnnounceReadState(handle);  // what is left is announced again
   return moved < 0 ? 0 : ClampToResult(moved);
 }

@@ -11,8 +11,7 @@ constexpr milliseconds kSweepInterval{250};
 
 }  // namespace
 
-Linger::Linger(Transport& transport)
-    : sweep_timer_(transport.MakeTimer([this] { Sweep(); })) {}
+Linger::Linger(Transport& transport) : sweep_timer_(transport.MakeTimer([this] { Sweep(); })) {}
 
 Linger::~Linger() {
   const Clock::time_point limit = Clock::now() + kShutdownLimit;

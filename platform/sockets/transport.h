@@ -27,8 +27,8 @@ class Stream {
 
   // The received bytes waiting unread.
   virtual int64_t Unread() = 0;
-  // Reads up to `size` of the bytes that wait, never waiting itself; the count, 0 when none
-  // wait, negative on failure.
+  // Reads up to `size` of the bytes that wait, never waiting itself; the count, or 0 or less
+  // when nothing was read (none wait, the stream ended, or it failed).
   virtual int64_t Read(char* buffer, int64_t size) = 0;
   // Whether bytes may be handed over: the connection is made or being made.
   virtual bool MaySend() = 0;
@@ -39,7 +39,8 @@ class Stream {
   // Whether the peer has ended its stream with nothing left unread, or the connection broke
   // (a connection being made has not ended). Consumes nothing.
   virtual bool PeerEnded() = 0;
-  // Waits up to `timeout` for bytes or the end of the peer's stream; whether either came.
+  // Waits up to `timeout` for bytes or the end of the peer's stream; whether either came. The
+  // watch's functions may run during the wait.
   virtual bool WaitReadable(std::chrono::milliseconds timeout) = 0;
   // The peer's address as text (an IPv4 peer of a dual-stack listener as IPv4); empty when
   // unknown.
@@ -67,6 +68,7 @@ class Timer {
   virtual ~Timer() = default;
   // The tick comes once, after `delay`, replacing one that was due.
   virtual void Start(std::chrono::milliseconds delay) = 0;
+  // Whether a tick is due.
   virtual bool Pending() = 0;
 };
 

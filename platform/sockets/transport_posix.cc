@@ -1,6 +1,8 @@
 // The component's sockets over Qt Network, on the thread of the application's event loop.
 // Accepted connections are unbuffered (see unbuffered_server.h); outgoing ones are buffered, so
 // that what is sent while the connection is being made is queued.
+#include <sys/socket.h>
+
 #include <QAbstractSocket>
 #include <QHostAddress>
 #include <QObject>
@@ -8,8 +10,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
-
-#include <sys/socket.h>
 
 #include "platform/sockets/peer_end.h"
 #include "platform/sockets/transport.h"
@@ -53,8 +53,8 @@ class QtStream final : public Stream {
 
   bool MaySend() override {
     const QAbstractSocket::SocketState state = socket_->state();
-    return state == QAbstractSocket::ConnectedState ||
-           state == QAbstractSocket::ConnectingState || state == QAbstractSocket::HostLookupState;
+    return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::ConnectingState ||
+           state == QAbstractSocket::HostLookupState;
   }
 
   bool Send(const char* data, int64_t length) override {
@@ -88,9 +88,7 @@ class QtStream final : public Stream {
 
   bool Gone() override { return socket_->state() == QAbstractSocket::UnconnectedState; }
   bool SendDone() override { return Established() && socket_->bytesToWrite() == 0; }
-  void EndSending() override {
-    ::shutdown(static_cast<int>(socket_->socketDescriptor()), SHUT_WR);
-  }
+  void EndSending() override { ::shutdown(static_cast<int>(socket_->socketDescriptor()), SHUT_WR); }
   // Meeting the end of the peer's stream closes the socket.
   bool DropIncoming() override {
     char sink[4096];
