@@ -1,8 +1,8 @@
 #pragma once
 // The socket component's state for one process: listeners, the table of connection handles,
 // the window notifications registered on them, and the connections still sending after their
-// close. One implementation per system (component_posix.cc over Qt Network,
-// component_windows.cc over Winsock), each driven by the event loop of the thread that made it.
+// close. One implementation for every system (component.cc) over the system's sockets
+// (transport.h), driven by the event loop of the thread that made it.
 // Results follow csc32.h: handles and counts >= 0, negative CSC_* codes for failures.
 
 #include <cstdint>

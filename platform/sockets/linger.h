@@ -7,13 +7,11 @@
 // kSendLimit; one that keeps sending after kDrainLimit. Destroying the Linger (component
 // shutdown) does the same, blocking, within kShutdownLimit for all of them.
 
-#include <QAbstractSocket>
-#include <QDeadlineTimer>
-#include <QObject>
-#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include "platform/sockets/transport.h"
 
 namespace sock {
 
@@ -23,29 +21,38 @@ class Linger {
   static constexpr std::chrono::milliseconds kDrainLimit{2000};
   static constexpr std::chrono::milliseconds kShutdownLimit{5000};
 
-  Linger();
+  // `transport` must outlive this Linger.
+  explicit Linger(Transport& transport);
   ~Linger();
   Linger(const Linger&) = delete;
   Linger& operator=(const Linger&) = delete;
 
-  // Ends `socket` as above; the socket must carry no other handlers.
-  void Close(std::unique_ptr<QAbstractSocket> socket);
+  // Ends `stream` as above; it must be watched by nothing else.
+  void Close(std::unique_ptr<Stream> stream);
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   struct Entry {
-    std::unique_ptr<QAbstractSocket> socket;
-    QDeadlineTimer deadline;  // of the current stage: sending, then draining
-    bool draining = false;    // the sending side is ended; the peer's bytes are dropped
+    std::unique_ptr<Stream> stream;
+    Clock::time_point deadline;  // of the current stage: sending, then draining
+    bool draining = false;       // the sending side is ended; the peer's bytes are dropped
+    bool peer_ended = false;     // the socket can be closed
   };
   // Moves `entry` on as far as it goes now without blocking.
-  void Advance(Entry& entry);
-  // Deletes the entries that have closed or run out of time. Runs from the timer, never
-  // inside a socket's own signal, so deleting the socket is safe.
+  static void Advance(Entry& entry);
+  // Advances `entry`; once it is done it is swept soon.
+  void AdvanceAndSweepWhenDone(Entry& entry);
+  // Advances the entry of `stream` after one of its events.
+  void OnEvent(const Stream* stream);
+  // Closes the entries that are done or out of time. Runs from the timer, never inside a
+  // stream's own event, so closing the stream is safe.
   void Sweep();
+  // Ends `entry` blocking, by `limit` at the latest.
+  static void Finish(Entry& entry, Clock::time_point limit);
 
   std::vector<Entry> entries_;
-  QObject context_;  // receiver of the sockets' signals
-  QTimer sweep_timer_;
+  std::unique_ptr<Timer> sweep_timer_;
 };
 
 }  // namespace sock

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/tcp/client_socket.h"
+#include "platform/tcp/net_system.h"
 
 namespace tcp {
 namespace {
@@ -31,24 +32,10 @@ int PollUntil(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-std::vector<Ipv4Endpoint> Resolve(const std::string& host, uint16_t port, std::string* error) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int lookup = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  std::vector<Ipv4Endpoint> endpoints;
-  if (lookup != 0) {
-    *error = lookup == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(lookup);
-    return endpoints;
-  }
-  for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    endpoints.push_back({ntohl(address->sin_addr.s_addr), port});
-  }
-  ::freeaddrinfo(found);
-  return endpoints;
+bool StartSockets(std::string*) { return true; }
+
+std::string LookUpErrorText(int code) {
+  return code == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(code);
 }
 
 ClientSocket::~ClientSocket() { Close(); }

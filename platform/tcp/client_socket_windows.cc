@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/tcp/client_socket.h"
+#include "platform/tcp/net_system.h"
 
 namespace tcp {
 namespace {
@@ -61,29 +62,13 @@ int SelectUntil(SOCKET socket, bool read, bool write, Clock::time_point deadline
 
 }  // namespace
 
-std::vector<Ipv4Endpoint> Resolve(const std::string& host, uint16_t port, std::string* error) {
-  std::vector<Ipv4Endpoint> endpoints;
-  if (!WinsockStarted()) {
-    *error = ErrorText(WSASYSNOTREADY);
-    return endpoints;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int lookup = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (lookup != 0) {
-    *error = ErrorText(lookup);
-    return endpoints;
-  }
-  for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    endpoints.push_back({ntohl(address->sin_addr.s_addr), port});
-  }
-  ::freeaddrinfo(found);
-  return endpoints;
+bool StartSockets(std::string* error) {
+  if (WinsockStarted()) return true;
+  *error = ErrorText(WSASYSNOTREADY);
+  return false;
 }
+
+std::string LookUpErrorText(int code) { return ErrorText(code); }
 
 ClientSocket::~ClientSocket() { Close(); }
 
