@@ -3,14 +3,15 @@
 # those that only make the documentation's pictures). With CHILD_ROLES the program can start
 # copies of itself (tests/support/child_role.h).
 # RESOURCE_LOCK names a resource the tests must not share with others that name it; TIMEOUT
-# (seconds) ends each of its tests that runs longer.
+# (seconds) ends each of its tests that runs longer; PROPERTIES are further CTest properties of
+# each of its tests.
 # Tests see the fixture folder as ZV_FIXTURES_DIR.
 #
 # The Windows build runs each test program under wine64 (the toolchain's emulator) as one CTest
 # test: a Wine start per test case would cost more than the cases themselves.
 function(zv_add_test name label)
-  cmake_parse_arguments(ARG "CHILD_ROLES" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  set(properties LABELS ${label})
+  cmake_parse_arguments(ARG "CHILD_ROLES" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  set(properties LABELS ${label} ${ARG_PROPERTIES})
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()

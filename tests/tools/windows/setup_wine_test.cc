@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -19,6 +18,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/windows_build.h"
 #include "tools/ziruvuz_client/request_builder.h"
 
@@ -66,8 +66,18 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Runs a Windows program under Wine and reads what it wrote. The output goes through a file, not
+// a pipe: what Wine starts on the way (its services, the desktop window's process) inherits it
+// and outlives the program, and reading a pipe to its end would wait for them.
 testing_support::ProgramRun Wine(const std::vector<std::string>& args) {
-  return RunProgram(kWine, args, {}, /*merge_streams=*/true);
+  const testing_support::TempDir dir;
+  const fs::path output = dir.path() / "output.txt";
+  std::vector<std::string> shell = {"-c", "out=$1; shift; exec \"$@\" >\"$out\" 2>&1", "sh",
+                                    output.string(), kWine};
+  shell.insert(shell.end(), args.begin(), args.end());
+  testing_support::ProgramRun run = RunProgram("/bin/sh", shell);
+  run.out = testing_support::ReadFileBytes(output);
+  return run;
 }
 
 // The Start menu's Startup folder of every user, in the Wine prefix.
@@ -103,11 +113,6 @@ class WineSessionKeeper {
   WineSessionKeeper() {
     const std::string command = std::string(kWine) + " cmd >/dev/null 2>&1";
     pipe_ = ::popen(command.c_str(), "w");
-    // Wine's services start with the first Windows program and keep its standard output: were
-    // that a test's pipe (the setup program's), reading it to its end would wait for ever. A
-    // program with no output is the first here; the keeper then holds the services.
-    const std::string first = std::string(kWine) + " cmd /c exit </dev/null >/dev/null 2>&1";
-    EXPECT_EQ(std::system(first.c_str()), 0);
   }
   ~WineSessionKeeper() {
     if (pipe_) ::pclose(pipe_);
