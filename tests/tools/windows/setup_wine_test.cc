@@ -4,7 +4,11 @@
 // and a stop closes every table and writes the counters before the service reports "stopped".
 // The program under Wine reports to the Application log (Wine shows error events on stderr).
 // Wine runs services only while an ordinary Wine process lives: the tests keep one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -107,21 +111,40 @@ void Uninstall(const fs::path& folder) {
 }
 
 // An ordinary Wine process for as long as the object lives: Wine ends its services soon after
-// the last one ends. Its standard input is ours; closing it ends the process.
+// the last one ends. The end of its input ends it, unless a process Wine started meanwhile holds
+// that pipe too (its desktop process can): then it is ended after a short wait.
 class WineSessionKeeper {
  public:
   WineSessionKeeper() {
-    const std::string command = std::string(kWine) + " cmd >/dev/null 2>&1";
-    pipe_ = ::popen(command.c_str(), "w");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(ends[0], STDIN_FILENO);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::execlp(kWine, kWine, "cmd", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ends[0]);
+    input_ = ends[1];
   }
   ~WineSessionKeeper() {
-    if (pipe_) ::pclose(pipe_);
+    if (input_ >= 0) ::close(input_);
+    if (pid_ <= 0) return;
+    const bool ended = WaitFor([this] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5);
+    if (!ended) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
   }
   WineSessionKeeper(const WineSessionKeeper&) = delete;
   WineSessionKeeper& operator=(const WineSessionKeeper&) = delete;
 
  private:
-  FILE* pipe_;
+  pid_t pid_ = -1;
+  int input_ = -1;
 };
 
 TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
