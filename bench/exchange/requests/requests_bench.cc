@@ -1,7 +1,8 @@
 // Request handling from the complete request text to the reply bytes (the pause after the reply
-// left out), on the enlarged demo database: GETINFO, ROOM SERVICE with ten items (every iteration
-// a real posting, so the folio grows), the same order sent again (found, posted once) and
-// GETSTATEMENT of a 500-line folio; IMP_CTA alone too.
+// left out), on the enlarged demo database: GETINFO, ROOM SERVICE with one and with ten items
+// (every iteration a real posting, so the folio grows), the same order sent again (found,
+// posted once) and GETSTATEMENT of a 500-line folio; IMP_CTA alone too. Beside the time, the
+// storage engine's file calls per request.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 
 #include "bench/exchange/support/bench_program.h"
 #include "bench/exchange/support/enlarged_database.h"
+#include "bench/support/file_calls.h"
 #include "exchange/imp_cta.h"
 #include "tests/exchange/request_text.h"
 
@@ -30,7 +32,9 @@ void RunRequest(benchmark::State& state, const std::string& request, const std::
     state.SkipWithError(("unexpected reply: " + first).c_str());
     return;
   }
+  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) benchmark::DoNotOptimize(program.Process(request));
+  bench_support::ReportFileCalls(state, start);
   state.counters["reply_bytes"] = static_cast<double>(first.size());
 }
 
@@ -42,10 +46,10 @@ void BM_GetInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_GetInfo)->Unit(benchmark::kMicrosecond);
 
-// Ten items with two taxes each, under order number `number`.
-std::string RoomService10Items(const std::string& number) {
+// `count` items with two taxes each, under order number `number`.
+std::string RoomService(int count, const std::string& number) {
   std::string items;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < count; ++i) {
     items += "<ITEM><Code>A" + std::to_string(i) +
              "</Code><Descrip>Art\xED"
              "culo " +
@@ -58,24 +62,27 @@ std::string RoomService10Items(const std::string& number) {
                  "</Ordernumber>" + items);
 }
 
-// Every iteration a new order (its own number), so every iteration posts; the folio of room
-// 101 grows by three lines each time.
-void BM_RoomService10Items(benchmark::State& state) {
+// Every iteration a new order of `state.range(0)` items (its own number), so every iteration
+// posts; the folio of room 101 grows by three lines each time.
+void BM_RoomService(benchmark::State& state) {
   bench_support::BenchProgram& program = Program();
-  int order = 0;
+  const int items = static_cast<int>(state.range(0));
+  static int order = 0;  // unique across the runs of every item count
+  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
-    const std::string reply = program.Process(RoomService10Items("RS-" + std::to_string(++order)));
+    const std::string reply = program.Process(RoomService(items, "RS-" + std::to_string(++order)));
     if (reply.find("<MESSAGE>Success</MESSAGE>") == std::string::npos) {
       state.SkipWithError(("unexpected reply: " + reply).c_str());
       break;
     }
   }
+  bench_support::ReportFileCalls(state, start);
 }
-BENCHMARK(BM_RoomService10Items)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomService)->ArgName("items")->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // The same order sent again: found on the folio, posted once.
 void BM_RoomServiceRepeated(benchmark::State& state) {
-  RunRequest(state, RoomService10Items("RS-2024-0042"), "<MESSAGE>Success</MESSAGE>");
+  RunRequest(state, RoomService(10, "RS-2024-0042"), "<MESSAGE>Success</MESSAGE>");
 }
 BENCHMARK(BM_RoomServiceRepeated)->Unit(benchmark::kMicrosecond);
 

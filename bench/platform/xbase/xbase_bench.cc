@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/file_calls.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
 #include "platform/xbase/table_maintenance.h"
@@ -84,10 +85,12 @@ void BM_SeekShared(benchmark::State& state) {
   c.SetOrder("DET_FOL13");
   std::mt19937 rng(7);
   std::string key;
+  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     key = "HOTEL1         " + Folio(static_cast<int>(rng() % kFolios));
     benchmark::DoNotOptimize(c.SeekBytes(key));
   }
+  bench_support::ReportFileCalls(state, start);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SeekShared);
@@ -98,6 +101,7 @@ void BM_AppendShared(benchmark::State& state) {
   Cursor c(TablePath());
   std::mt19937 rng(11);
   int i = 0;
+  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     if (!c.Append()) state.SkipWithError("append lock not obtained");
     c.Put(0, Value::Character("HOTEL1"));
@@ -110,6 +114,7 @@ void BM_AppendShared(benchmark::State& state) {
     c.Unlock();
     ++i;
   }
+  bench_support::ReportFileCalls(state, start);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AppendShared);
@@ -119,6 +124,7 @@ BENCHMARK(BM_AppendShared);
 void BM_AppendSharedNewFolios(benchmark::State& state) {
   Cursor c(TablePath());
   int i = 0;
+  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     if (!c.Append()) state.SkipWithError("append lock not obtained");
     c.Put(0, Value::Character("HOTEL1"));
@@ -130,6 +136,7 @@ void BM_AppendSharedNewFolios(benchmark::State& state) {
     c.Unlock();
     ++i;
   }
+  bench_support::ReportFileCalls(state, start);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AppendSharedNewFolios);
@@ -138,9 +145,11 @@ void FullSkip(benchmark::State& state, xbase::ShareMode mode) {
   Cursor c(TablePath(), {mode, true, true});
   c.SetOrder("DET_FOL");
   int64_t records = 0;
+  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     for (c.GoTop(); !c.Eof(); c.Skip(1)) ++records;
   }
+  bench_support::ReportFileCalls(state, start);
   state.SetItemsProcessed(records);
 }
 
