@@ -15,10 +15,13 @@ jobs=${ZV_JOBS:-$(nproc)}
 
 # The tests labelled "windows" run a Linux and a Windows program side by side: they run once
 # the Windows build exists.
+# Line tables only (-g1): enough for the stack traces of sanitizers and crash reports, and every
+# file compiles a fifth to a third faster than with full debug information.
 run_suite() {  # run_suite BUILD_DIR [cmake args...]
   local dir=$1 started=$SECONDS; shift
   echo "== configure $dir"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
   echo "== build $dir"
   cmake --build "$dir" -j "$jobs"
   echo "== test $dir"
