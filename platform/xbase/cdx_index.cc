@@ -34,14 +34,18 @@ constexpr size_t kHeadBytes = 8192;
 
 }  // namespace
 
-CdxIndex::CdxIndex(File& file) : CdxIndex(file, ReadHead(file)) {}
+CdxIndex::CdxIndex(File& file) : CdxIndex(file, file.Size()) {}
 
-CdxIndex::CdxIndex(File& file, const std::string& head) : file_(file), store_(file, head) {
+CdxIndex::CdxIndex(File& file, uint64_t file_size)
+    : CdxIndex(file, file_size, ReadHead(file, file_size)) {}
+
+CdxIndex::CdxIndex(File& file, uint64_t file_size, const std::string& head)
+    : file_(file), store_(file, head, file_size) {
   ReadDirectory(head);
 }
 
-std::string CdxIndex::ReadHead(const File& file) {
-  std::string head(kHeadBytes, '\0');
+std::string CdxIndex::ReadHead(const File& file, uint64_t file_size) {
+  std::string head(static_cast<size_t>(std::min<uint64_t>(kHeadBytes, file_size)), '\0');
   head.resize(file.Read(0, head.data(), head.size()));
   return head;
 }
@@ -154,7 +158,7 @@ void CdxIndex::SetFillByte(int tag, char fill) {
 
 bool CdxIndex::Refresh() {
   if (!store_.Refresh()) return false;
-  ReadDirectory(ReadHead(file_));
+  ReadDirectory(ReadHead(file_, store_.committed_file_end()));
   return true;
 }
 
@@ -248,7 +252,7 @@ int CdxIndex::AddTag(const std::string& name, const std::string& key_expr,
   scope.Commit();
 
   fills_[header_offset] = fill;
-  ReadDirectory(ReadHead(file_));
+  ReadDirectory(ReadHead(file_, file_.Size()));
   for (size_t i = 0; i < tags_.size(); ++i) {
     if (tags_[i].header_offset == header_offset) return static_cast<int>(i);
   }

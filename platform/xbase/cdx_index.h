@@ -85,9 +85,10 @@ class CdxIndex {
   };
 
   // The file's first bytes in one read: the header, the tag directory and, in a small file,
-  // every tag header lie there.
-  static std::string ReadHead(const File& file);
-  CdxIndex(File& file, const std::string& head);
+  // every tag header lie there. No more is asked than the file's `file_size` bytes.
+  static std::string ReadHead(const File& file, uint64_t file_size);
+  CdxIndex(File& file, uint64_t file_size);
+  CdxIndex(File& file, uint64_t file_size, const std::string& head);
   void ReadDirectory(const std::string& head);
   // `n` bytes at `offset`, from `head` when they lie inside it, else from the file (kCorrupt
   // naming `what` when it ends first).

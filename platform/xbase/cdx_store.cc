@@ -59,7 +59,8 @@ void PageTable::Clear() {
   count_ = 0;
 }
 
-CdxPageStore::CdxPageStore(File& file, std::string_view head) : file_(file) {
+CdxPageStore::CdxPageStore(File& file, std::string_view head, uint64_t file_size)
+    : file_(file) {
   uint8_t fields[8];
   if (head.size() >= kChangeFieldsOffset + sizeof fields) {
     std::memcpy(fields, head.data() + kChangeFieldsOffset, sizeof fields);
@@ -68,7 +69,7 @@ CdxPageStore::CdxPageStore(File& file, std::string_view head) : file_(file) {
   }
   committed_free_head_ = free_head_ = LoadLe32(fields);
   seen_counter_ = LoadBe32(fields + 4);
-  committed_file_end_ = file_end_ = file_.Size();
+  committed_file_end_ = file_end_ = file_size;
 }
 
 void CdxPageStore::CheckPageOffset(uint32_t offset, const std::string& what) {

@@ -44,12 +44,14 @@ class PageTable {
 
 class CdxPageStore {
  public:
-  // Takes the change-detection fields from `head` (the file's first bytes, just read); throws
-  // kCorrupt when the file is too short for them.
-  CdxPageStore(File& file, std::string_view head);
+  // Takes the change-detection fields from `head` (the first bytes of the file of `file_size`
+  // bytes, just read); throws kCorrupt when the file is too short for them.
+  CdxPageStore(File& file, std::string_view head, uint64_t file_size);
 
   File& file() { return file_; }
   const std::string& path() const { return file_.path(); }
+  // The file's size when it was last read or written whole (no page allocated since).
+  uint64_t committed_file_end() const { return committed_file_end_; }
 
   // The cached page at `offset`, read and decoded on a miss. Throws kCorrupt when the offset
   // cannot be a page of this file, the page is damaged or it was cached for another key shape.

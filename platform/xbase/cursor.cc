@@ -17,7 +17,7 @@ bool StartsWith(const std::string& key, const std::string& prefix) {
 
 Cursor::Cursor(const std::string& path, const CursorOptions& options)
     : hide_deleted_(options.hide_deleted) {
-  table_ = Table::Open(ResolveTablePath(path), {options.mode, options.read_only});
+  table_ = Table::Open(path, {options.mode, options.read_only});
   id_ = table_->NewCursorId();
   GoTop();
 }

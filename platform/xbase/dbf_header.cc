@@ -1,5 +1,6 @@
 #include "platform/xbase/dbf_header.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -47,10 +48,11 @@ uint32_t DbfHeader::RecordCountForSize(uint64_t file_size) const {
   return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
 }
 
-DbfHeader ReadDbfHeader(const File& file) {
+DbfHeader ReadDbfHeader(const File& file, uint64_t file_size) {
   const std::string& path = file.path();
-  // Most headers fit in the first read; a longer one is read again whole.
-  std::string raw(kFirstHeaderRead, '\0');
+  // Most headers fit in the first read; a longer one is read again whole. No more is asked than
+  // the file holds, so a small table is one read.
+  std::string raw(static_cast<size_t>(std::min<uint64_t>(kFirstHeaderRead, file_size)), '\0');
   raw.resize(file.Read(0, raw.data(), raw.size()));
   if (raw.size() < 32) {
     raw.resize(32);
@@ -76,11 +78,10 @@ DbfHeader ReadDbfHeader(const File& file) {
                     std::to_string(h.record_length) + " is impossible");
   }
   if (raw.size() < h.header_length) {
-    uint64_t size = file.Size();
-    if (size < h.header_length) {
+    if (file_size < h.header_length) {
       throw Error(ErrorKind::kCorrupt, path,
                   "header length " + std::to_string(h.header_length) + " exceeds the file size " +
-                      std::to_string(size));
+                      std::to_string(file_size));
     }
     raw.resize(h.header_length);
     file.ReadExact(0, raw.data(), raw.size(), "the table header");

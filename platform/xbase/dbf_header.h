@@ -31,9 +31,10 @@ struct DbfHeader {
   }
 };
 
-// Reads and validates the header of an open DBF file; throws Error(kCorrupt) naming the
-// problem, Error(kUnsupported) for a version byte this engine does not know.
-DbfHeader ReadDbfHeader(const File& file);
+// Reads and validates the header of an open DBF file of `file_size` bytes (as the caller just
+// asked the file); throws Error(kCorrupt) naming the problem, Error(kUnsupported) for a version
+// byte this engine does not know.
+DbfHeader ReadDbfHeader(const File& file, uint64_t file_size);
 
 // The bytes of a complete header for a new table (fields must carry their lengths; offsets are
 // assigned here). Version 0x03, or 0xF5 when a field is a memo.

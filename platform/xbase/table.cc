@@ -26,11 +26,39 @@ std::string UpperBaseName(const std::string& path) {
   return base;
 }
 
-// The file beside `dbf_path` with the same base name and extension `ext`, any case.
-std::optional<std::string> Companion(const std::string& dbf_path, const char* ext) {
-  auto [dir, file] = SplitPath(dbf_path);
-  if (auto dot = file.rfind('.'); dot != std::string::npos) file.resize(dot);
-  return folders::FindFileNoCase(dir, file + ext);
+// Opens the file beside `dbf_path` with the same base name and extension `ext`, any case;
+// nullopt when there is none. The name spelled as the table's is tried first, so a companion
+// named that way costs one call and no look-up.
+std::optional<File> OpenCompanion(const std::string& dbf_path, const char* ext, bool read_only,
+                                  ShareMode mode) {
+  std::string as_spelled = dbf_path;
+  const std::string file_name = SplitPath(dbf_path).second;
+  if (auto dot = file_name.rfind('.'); dot != std::string::npos) {
+    as_spelled.resize(dbf_path.size() - file_name.size() + dot);
+  }
+  as_spelled += ext;
+  auto [dir, name] = SplitPath(as_spelled);
+  try {
+    return File::Open(as_spelled, read_only, mode);
+  } catch (const Error& e) {
+    if (e.kind() != ErrorKind::kOpen) throw;
+    std::optional<std::string> found = folders::FindFileNoCase(dir, name);
+    if (!found) return std::nullopt;
+    if (*found == as_spelled) throw;  // it is there but cannot be opened
+    return File::Open(*found, read_only, mode);
+  }
+}
+
+// The existing table named by `path` as spelled on disk, and its identity. When the name is
+// spelled as on disk, the identity's look-up is also the existence check.
+std::pair<std::string, FileIdentity> FindTable(const std::string& path) {
+  const std::string exact = WithTableExtension(path);
+  if (std::optional<FileIdentity> id = PathIdentity(exact)) return {exact, *id};
+  auto [dir, name] = SplitPath(exact);
+  if (std::optional<std::string> found = folders::FindFileNoCase(dir, name)) {
+    if (std::optional<FileIdentity> id = PathIdentity(*found)) return {*found, *id};
+  }
+  throw Error(ErrorKind::kOpen, exact, "table does not exist", 2);
 }
 
 // What the expression engine sees of a record held in a buffer.
@@ -67,11 +95,10 @@ std::string ResolveTablePath(const std::string& path) {
   throw Error(ErrorKind::kOpen, WithTableExtension(path), "table does not exist", 2);
 }
 
-std::shared_ptr<Table> Table::Open(const std::string& dbf_path, const OpenOptions& options) {
-  std::optional<FileIdentity> id = PathIdentity(dbf_path);
-  if (!id) throw Error(ErrorKind::kOpen, dbf_path, "table does not exist", 2);
+std::shared_ptr<Table> Table::Open(const std::string& path, const OpenOptions& options) {
+  const auto [dbf_path, id] = FindTable(path);
   auto& registry = Registry();
-  if (auto it = registry.find(*id); it != registry.end()) {
+  if (auto it = registry.find(id); it != registry.end()) {
     if (auto existing = it->second.lock()) {
       if (existing->exclusive() || options.mode == ShareMode::kExclusive) {
         throw Error(ErrorKind::kSharingViolation, dbf_path,
@@ -86,18 +113,19 @@ std::shared_ptr<Table> Table::Open(const std::string& dbf_path, const OpenOption
   }
   File dbf = File::Open(dbf_path, options.read_only, options.mode);
   std::shared_ptr<Table> table(new Table(std::move(dbf), options));
-  table->identity_ = *id;
-  registry[*id] = table;
+  table->identity_ = id;
+  registry[id] = table;
   return table;
 }
 
 Table::Table(File dbf, const OpenOptions& options)
     : dbf_(std::move(dbf)), mode_(options.mode), read_only_(options.read_only) {
   name_ = UpperBaseName(dbf_.path());
-  header_ = ReadDbfHeader(dbf_);
+  const uint64_t size = dbf_.Size();
+  header_ = ReadDbfHeader(dbf_, size);
   OpenCompanions();
   CompileTags();
-  cached_count_ = header_.RecordCountForSize(dbf_.Size());
+  cached_count_ = header_.RecordCountForSize(size);
   if (exclusive()) exclusive_cache_.emplace(dbf_);
 }
 
@@ -117,17 +145,16 @@ Table::~Table() {
 
 void Table::OpenCompanions() {
   if (header_.HasFptMemo()) {
-    auto fpt = Companion(dbf_.path(), ".FPT");
+    std::optional<File> fpt = OpenCompanion(dbf_.path(), ".FPT", read_only_, mode_);
     if (!fpt) throw Error(ErrorKind::kOpen, dbf_.path(), "its memo file (.FPT) is missing", 2);
-    memo_.emplace(File::Open(*fpt, read_only_, mode_));
+    memo_.emplace(std::move(*fpt));
   }
   if (header_.HasStructuralIndex()) {
-    auto cdx = Companion(dbf_.path(), ".CDX");
-    if (!cdx) {
+    cdx_file_ = OpenCompanion(dbf_.path(), ".CDX", read_only_, mode_);
+    if (!cdx_file_) {
       write_refusal_ = "its structural index (.CDX) is missing; writing would leave it stale";
       return;
     }
-    cdx_file_.emplace(File::Open(*cdx, read_only_, mode_));
     if (!exclusive()) cdx_file_->WaitLock(kIndexLockRange.offset, kIndexLockRange.length, false);
     try {
       cdx_ = std::make_unique<CdxIndex>(*cdx_file_);

@@ -42,9 +42,10 @@ std::string WithTableExtension(const std::string& path);
 
 class Table {
  public:
-  // Opens the table at `dbf_path` (an existing file) or returns the one this process already has
-  // open. Throws Error: kSharingViolation when the modes conflict (here or with another process).
-  static std::shared_ptr<Table> Open(const std::string& dbf_path, const OpenOptions& options);
+  // Opens the existing table named by `path` (found as ResolveTablePath finds it) or returns the
+  // one this process already has open. Throws Error: kOpen when there is no such table,
+  // kSharingViolation when the modes conflict (here or with another process).
+  static std::shared_ptr<Table> Open(const std::string& path, const OpenOptions& options);
   ~Table();
 
   const std::string& path() const { return dbf_.path(); }

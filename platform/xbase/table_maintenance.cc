@@ -25,7 +25,7 @@ std::string Upper(std::string s) {
 }
 
 std::shared_ptr<Table> OpenExclusive(const std::string& path) {
-  return Table::Open(ResolveTablePath(path), {ShareMode::kExclusive, false});
+  return Table::Open(path, {ShareMode::kExclusive, false});
 }
 
 // Every record's key in `tag`, sorted as the index keeps them.
@@ -175,7 +175,7 @@ void CreateTag(const std::string& path, const TagSpec& spec) {
   ValidateSpec(spec, dbf_path);
   {
     File dbf = File::Open(dbf_path, true, ShareMode::kExclusive);
-    if (!ReadDbfHeader(dbf).HasStructuralIndex()) {
+    if (!ReadDbfHeader(dbf, dbf.Size()).HasStructuralIndex()) {
       File cdx = File::Create(CompanionPath(dbf_path, ".CDX"));
       CdxIndex::CreateEmpty(cdx);
       dbf = File();
@@ -222,7 +222,7 @@ void Reindex(const std::string& path) {
 }
 
 std::vector<VerifyReport> Verify(const std::string& path) {
-  std::shared_ptr<Table> table = Table::Open(ResolveTablePath(path), {ShareMode::kShared, false});
+  std::shared_ptr<Table> table = Table::Open(path, {ShareMode::kShared, false});
   constexpr int kVerifier = -1;
   if (!table->LockFile(kVerifier)) {
     throw Error(ErrorKind::kLock, table->path(),
