@@ -11,6 +11,7 @@
 
 #include "platform/win/call_chain.h"
 #include "platform/win/display_throttle.h"
+#include "platform/win/headless_painting.h"
 #include "platform/win/message.h"
 #include "platform/win/registry.h"
 #include "platform/win/wheel_internal.h"
@@ -146,6 +147,7 @@ Hwnd CreateWindowEx(uint32_t ex_style, const std::string& class_name, std::strin
   Hwnd hwnd = internal::Register(std::move(record));
   QWidget* parent_widget = parent_record ? internal::ClientWidget(*parent_record) : nullptr;
   internal::MakeWidget(r, text, parent_widget);
+  if (r.outer->isWindow()) internal::KeepFromPaintingWhenHeadless(r.outer);
   if (x != kUseDefault && y != kUseDefault) r.outer->move(x, y);
   if (width != kUseDefault && height != kUseDefault && width > 0 && height > 0) {
     r.outer->resize(width, height);
@@ -518,7 +520,7 @@ bool SaveWindowImage(Hwnd hwnd, const std::string& path) {
   WindowRecord* r = Find(hwnd);
   if (!r || !r->outer) return false;
   internal::ShowWaitingTexts();
-  return r->outer->grab().save(QString::fromStdString(path), "PNG");
+  return internal::PaintPicture(r->outer).save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace win

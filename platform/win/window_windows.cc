@@ -327,8 +327,8 @@ Hwnd GetNextSibling(Hwnd hwnd) {
 Hwnd WindowFromPoint(int x, int y) { return Handle(::WindowFromPoint(POINT{x, y})); }
 
 bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) {
-  return IsWindow(hwnd) &&
-         ::MoveWindow(Native(hwnd), x, y, std::max(width, 0), std::max(height, 0), repaint);
+  return IsWindow(hwnd) && ::MoveWindow(Native(hwnd), x, y, std::max(width, 0),
+                                        std::max(height, 0), repaint && !IsHeadless());
 }
 
 Rect GetWindowRect(Hwnd hwnd) {
@@ -357,8 +357,11 @@ Rect GetClientRect(Hwnd hwnd) {
   return internal::FromNative(r);
 }
 
+// Repaints the program asks for are left out of a headless run: nobody sees its windows, and a
+// picture asked for (SaveWindowImage) repaints the whole window first.
 bool InvalidateRect(Hwnd hwnd) {
-  return IsWindow(hwnd) && ::InvalidateRect(Native(hwnd), nullptr, TRUE) != FALSE;
+  if (!IsWindow(hwnd)) return false;
+  return IsHeadless() || ::InvalidateRect(Native(hwnd), nullptr, TRUE) != FALSE;
 }
 
 bool SetLayeredAlpha(Hwnd hwnd, int alpha) {
@@ -373,8 +376,9 @@ bool RemoveLayered(Hwnd hwnd) {
   if (!IsWindow(hwnd)) return false;
   HWND h = Native(hwnd);
   SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-  return RedrawWindow(h, nullptr, nullptr,
-                      RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN) != FALSE;
+  return IsHeadless() || RedrawWindow(h, nullptr, nullptr,
+                                      RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN) !=
+                             FALSE;
 }
 
 int GetLayeredAlpha(Hwnd hwnd) {

@@ -3,7 +3,8 @@
 # listening on a free port of 127.0.0.1 (and, when ZV_INI is set, that text as its ziruvuz.ini),
 # the program started offscreen, the tool run with --port PORT and the options given, the
 # program ended.
-# Usage: run_against_program.sh PROGRAM_BUILD_DIR TOOL [tool options...]
+# Usage: run_against_program.sh PROGRAM_BUILD_DIR TOOL [tool options...]   (the tool gets the
+#   program's process id in ZV_PROGRAM_PID)
 #   PROGRAM_BUILD_DIR holds app/ziruvuz, platform/sockets/libcsc32.so and tools/xbtool/xbtool.
 set -euo pipefail
 program_build=$(realpath "$1")
@@ -26,4 +27,4 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 echo "program $program_build listening on 127.0.0.1:$port"
-"$tool" --port "$port" "$@" || true
+ZV_PROGRAM_PID=$pid "$tool" --port "$port" "$@" || true

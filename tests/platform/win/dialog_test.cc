@@ -108,7 +108,8 @@ TEST_F(DialogTest, ChildDialogWindowStartsAtItsTemplatePlace) {
 }
 
 // An owner-drawn button asks its dialog to draw it; the dialog reads which button, where and
-// whether it is pressed, whatever layout the window system gives the request.
+// whether it is pressed, whatever layout the window system gives the request. Headless, the Linux
+// backend paints nothing until a picture of the window is asked for, so the picture asks.
 TEST(OwnerDrawnButtonTest, AsksItsDialogToDrawIt) {
   static std::vector<win::DrawItem> asked;
   asked.clear();
@@ -123,8 +124,8 @@ TEST(OwnerDrawnButtonTest, AsksItsDialogToDrawIt) {
   const win::Hwnd dialog = win::CreateDialogIndirect(tmpl, 0, record, 0);
   ASSERT_NE(dialog, 0);
   const win::Hwnd button = win::GetDlgItem(dialog, kButtonId);
-  win::InvalidateRect(button);
-  ASSERT_TRUE(testing_support::RunMessagesUntil([] { return !asked.empty(); }));
+  ASSERT_TRUE(win::SaveWindowImage(dialog, ::testing::TempDir() + "/owner_drawn.png"));
+  ASSERT_FALSE(asked.empty());
   const win::DrawItem& item = asked.back();
   EXPECT_EQ(item.hwnd, button);
   EXPECT_EQ(item.id, kButtonId);
