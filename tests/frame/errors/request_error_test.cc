@@ -13,6 +13,7 @@
 #include "lib/data/wtable.h"
 #include "lib/ui/handler_chain.h"
 #include "platform/dynlib/library.h"
+#include "platform/win/call_chain.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -49,7 +50,9 @@ class RequestErrorTest : public testing_support::ExchangeFixture {
     ExchangeFixture::SetUp();
     win::EnsureApplication();
     for (const char* table : {"ERROR", "E_MSGS"}) {
-      schema::CreateFromLayout(Bases(), *schema::FindLayout(table));
+      if (!std::filesystem::exists(Bases() + "/" + table + ".DBF")) {
+        schema::CreateFromLayout(Bases(), *schema::FindLayout(table));
+      }
     }
     frame::ERRORSYS();
     dynlib::SetModuleDirectory(dir_.path().string());  // no mail component there
@@ -147,7 +150,9 @@ TEST_F(RequestErrorTest, TheRequestIsAnsweredBeforeTheErrorWindowOpens) {
     // Sent or not, the connection is closed before anything is shown or dispatched.
     const size_t closed = At("CLOSE");
     ASSERT_LT(closed, side_.events.size());
-    if (!c.reply_body.empty()) EXPECT_LT(At("SEND"), closed);
+    if (!c.reply_body.empty()) {
+      EXPECT_LT(At("SEND"), closed);
+    }
     // The message posted before the request is dispatched by the first loop that runs.
     for (const std::string later : {c.after_reply, "PROBE", "LOG ERROR DE SISTEMA: "}) {
       EXPECT_LT(At(later), side_.events.size()) << later << " never came";
