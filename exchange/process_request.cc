@@ -1,5 +1,6 @@
 #include "exchange/process_request.h"
 
+#include <exception>
 #include <optional>
 
 #include "exchange/actions.h"
@@ -11,6 +12,7 @@
 #include "exchange/xml/xml_document.h"
 #include "exchange/xml/xml_iterator.h"
 #include "exchange/xml_log.h"
+#include "lib/data/error_deferral.h"
 #include "lib/data/wait_policy.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
@@ -109,22 +111,42 @@ void Send(const ExchangeContext& context, int connection, const Answer& answer) 
   SEND_DATA(context, connection, answer.reply.body);
 }
 
-}  // namespace
-
-void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
+// Answers the request under its own wait policy and error deferral. Whatever escapes ends the
+// request without a reply: the connection is closed, so that its peer is not left waiting, and
+// the exception goes on up; after the deferred errors when there are any (it is returned then),
+// else at once, with the calls it unwound still known to the error report.
+std::exception_ptr AnswerRequest(const ExchangeContext& context, int connection,
+                                 const std::string& text, data::ErrorDeferral& deferral) {
   callchain::CallScope scope("PROCESSREQUEST");
   CountedRequest counted(context.stats);
   data::WaitPolicy waits = context.waits;  // a fresh budget for this request
-  data::WaitPolicyScope in_force(waits);
-  context.side.ACT_TIME(connection);
-  std::optional<Answer> answer;
+  data::WaitPolicyScope waits_in_force(waits);
+  data::ErrorDeferralScope deferral_in_force(deferral);
   try {
-    answer = HandleRequest(context, connection, text);
-  } catch (const data::WaitAbandoned& e) {
-    // A table or record another station holds: nothing of the request was written.
-    answer = Answer{{CREATE_XML(TableInUse(e.table()))}};
+    context.side.ACT_TIME(connection);
+    std::optional<Answer> answer;
+    try {
+      answer = HandleRequest(context, connection, text);
+    } catch (const data::WaitAbandoned& e) {
+      // A table or record another station holds: nothing of the request was written.
+      answer = Answer{{CREATE_XML(TableInUse(e.table()))}};
+    }
+    if (answer) Send(context, connection, *answer);
+  } catch (...) {
+    context.side.CloseConnection(connection);
+    if (deferral.empty()) throw;
+    return std::current_exception();
   }
-  if (answer) Send(context, connection, *answer);
+  return nullptr;
+}
+
+}  // namespace
+
+void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
+  data::ErrorDeferral deferral;
+  const std::exception_ptr escaped = AnswerRequest(context, connection, text, deferral);
+  deferral.RunDeferred();  // the request is over: its error windows, if any
+  if (escaped) std::rethrow_exception(escaped);
 }
 
 }  // namespace exchange

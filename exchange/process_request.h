@@ -18,6 +18,9 @@ inline constexpr std::string_view kEnvelopeEnd = "</soap:Envelope>";
 // action the exchange does not know leave the connection open for the idle sweep. The request's
 // waits for tables and records follow context.waits; one that gives up is answered with the error
 // reply TableInUse (ROOM SERVICE: "Posting failed"), and nothing of the request is written.
+// A table error is not run again inside the request (lib/data/error_deferral.h): ROOM SERVICE
+// answers "Posting failed"; elsewhere the error ends the request without a reply, the connection
+// is closed and the error raised once the error handler has shown what it deferred.
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text);
 
 }  // namespace exchange

@@ -353,9 +353,8 @@ void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
     context.repeat_order_check = settings_.repeat_order_check;
     exchange::PROCESSREQUEST(context, handle, text);
   } catch (...) {
-    // A table error ends the request half-way: the gathered text goes and the connection is
-    // closed, so the peer is not left waiting; the error goes on to the error handler.
-    CloseConnection(handle);
+    // A table error ends the request half-way: request handling has closed the connection, and
+    // the error goes on to the error handler.
     ShowStats();
     throw;
   }

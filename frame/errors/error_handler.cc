@@ -7,6 +7,7 @@
 
 #include "frame/errors/error_log.h"
 #include "frame/errors/error_text.h"
+#include "lib/data/error_deferral.h"
 #include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "lib/ui/app.h"
@@ -85,6 +86,30 @@ bool WaitForChoice(ERROR_SPEC& window) {
   return false;
 }
 
+// Mails the recorded error when errors are mailed directly, then shows its window and returns
+// the choice; `without_choice` when no window opens. "Salir" ends the program.
+Answer AskAbout(ERROR_SPEC& window, Answer without_choice) {
+  window.MailDirectly();
+  if (!window.Init(ui::Globals().OAPP, "ERROR_SPEC")) return without_choice;
+  const bool quit = WaitForChoice(window);
+  if (quit && !window.CHK_GOOUT()) window.Terminar();
+  switch (quit ? kQuitChosen : window.CHK_OUTRESULT()) {
+    case kRetryChosen:
+      return Answer::kRetry;
+    case kIgnoreChosen:
+      return Answer::kDefault;
+    default:
+      break;
+  }
+  WriteOwnTables("Login record not marked",
+                 [&] { MarkLoginRecord(window.MessageLine(), window.Detail()); });
+  if (ProgramExit()) {
+    ProgramExit()(kQuitExitCode);
+    return without_choice;
+  }
+  EndProgram(kQuitExitCode);
+}
+
 }  // namespace
 
 void ScriptErrorWindow(std::function<int(ERROR_SPEC&)> choose) { Script() = std::move(choose); }
@@ -125,29 +150,17 @@ Answer HandleError(const data::ErrorObject& error, const std::vector<callchain::
   for (int subcode : kIgnoredSubcodes) {
     if (error.SUBCODE == subcode) return Answer::kZero;
   }
-  const std::string message_line = ErrorMessageLine(error);
-  const std::string detail = ErrorDetail(error, calls);
   auto window = std::make_shared<ERROR_SPEC>();
-  if (!window->Init(ui::Globals().OAPP, "ERROR_SPEC", message_line, detail, error, error.CANRETRY,
-                    error.CANDEFAULT)) {
+  data::ErrorDeferral* deferral = data::DeferralInForce();
+  // Inside a request the failed operation is not run again: the request ends at once with its
+  // reply, and the window comes after it.
+  window->Record(ErrorMessageLine(error), ErrorDetail(error, calls), error,
+                 error.CANRETRY && !deferral, error.CANDEFAULT);
+  if (deferral) {
+    deferral->Defer([window, without_choice] { AskAbout(*window, without_choice); });
     return without_choice;
   }
-  const bool quit = WaitForChoice(*window);
-  if (quit && !window->CHK_GOOUT()) window->Terminar();
-  switch (quit ? kQuitChosen : window->CHK_OUTRESULT()) {
-    case kRetryChosen:
-      return Answer::kRetry;
-    case kIgnoreChosen:
-      return Answer::kDefault;
-    default:
-      break;
-  }
-  WriteOwnTables("Login record not marked", [&] { MarkLoginRecord(message_line, detail); });
-  if (ProgramExit()) {
-    ProgramExit()(kQuitExitCode);
-    return without_choice;
-  }
-  EndProgram(kQuitExitCode);
+  return AskAbout(*window, without_choice);
 }
 
 }  // namespace frame

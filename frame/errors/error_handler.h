@@ -1,6 +1,8 @@
 #pragma once
-// The program's one error handler: answers a few well-known errors quietly; for every other one
-// it opens the error window (which logs the error and mails it) and waits for the user's choice.
+// The program's one error handler: answers a few well-known errors quietly; every other one it
+// logs and mails, then opens the error window and waits for the user's choice. Inside a request
+// (an ErrorDeferralScope, lib/data/error_deferral.h) it answers at once without a retry and
+// leaves the window for after the request's reply.
 
 #include <exception>
 #include <functional>
@@ -20,7 +22,8 @@ enum class Answer {
 };
 
 // Handles `error`, raised under `calls` (innermost first, the handler's own call first).
-// Choosing "Salir" ends the program with exit code 1 after closing every table.
+// Choosing "Salir" ends the program with exit code 1 after closing every table. Inside a
+// request: kDefault (kZero without a default allowed), and the window waits for RunDeferred.
 Answer HandleError(const data::ErrorObject& error, const std::vector<callchain::CallFrame>& calls);
 
 // The error object of an exception: the data layer's own, else one built from the exception's

@@ -10,10 +10,8 @@
 
 namespace frame {
 
-bool ERROR_SPEC::Init(ui::WindowObject* parent, const std::string& template_name,
-                      const std::string& message_line, const std::string& detail,
-                      const data::ErrorObject& error, bool can_retry, bool can_default) {
-  settings::Settings& globals = settings::Current();
+void ERROR_SPEC::Record(const std::string& message_line, const std::string& detail,
+                        const data::ErrorObject& error, bool can_retry, bool can_default) {
   WriteOwnTables("Transaction not rolled back", [&] { RollbackOpenTransaction(message_line); });
   message_line_ = message_line;
   detail_ = detail;
@@ -23,16 +21,27 @@ bool ERROR_SPEC::Init(ui::WindowObject* parent, const std::string& template_name
   e = error;
   CanRetry = can_retry;
   CanDefault = can_default;
-  if (globals.XINERRORSYS) {
-    WriteLogAndMail();
-    return false;
+  eventlog::ReportEvent(eventlog::Level::kError, EventText(message_line_, detail_));
+  WriteOwnTables("Error not logged", [this] { SAVE_ERROR(); });
+  if (settings::Current().XEMAILSEND != 1) {
+    WriteOwnTables("Error mail not queued", [this] { GUARDAR(); });
   }
+}
+
+void ERROR_SPEC::MailDirectly() {
+  if (settings::Current().XEMAILSEND == 1) {
+    MailError("Error: " + settings::Current().XEMAIL_ID, mail_body_);
+  }
+}
+
+bool ERROR_SPEC::Init(ui::WindowObject* parent, const std::string& template_name) {
+  settings::Settings& globals = settings::Current();
+  if (globals.XINERRORSYS) return false;
   globals.XINERRORSYS = true;
   GoOut = false;
   outResult = kQuitChosen;
   if (!WDIAG::Init(parent, template_name) || !hwnd) {
     globals.XINERRORSYS = false;
-    WriteLogAndMail();
     return false;
   }
   errM2.Init(this, kMessageEdit);
@@ -52,21 +61,10 @@ bool ERROR_SPEC::Init(ui::WindowObject* parent, const std::string& template_name
   Add(quit_, on_click(&ERROR_SPEC::Terminar));
   win::EnableWindow(retry_.hWnd, CanRetry);
   win::EnableWindow(ignore_.hWnd, CanDefault);
-  errM2._Text(message_line);
+  errM2._Text(message_line_);
   sMessage._Text(screen_text_);
   Create(template_name);
-  WriteLogAndMail();
   return true;
-}
-
-void ERROR_SPEC::WriteLogAndMail() {
-  eventlog::ReportEvent(eventlog::Level::kError, EventText(message_line_, detail_));
-  WriteOwnTables("Error not logged", [this] { SAVE_ERROR(); });
-  if (settings::Current().XEMAILSEND == 1) {
-    MailError("Error: " + settings::Current().XEMAIL_ID, mail_body_);
-  } else {
-    WriteOwnTables("Error mail not queued", [this] { GUARDAR(); });
-  }
 }
 
 void ERROR_SPEC::Terminar() { Choose(kQuitChosen); }

@@ -1,6 +1,6 @@
 #pragma once
-// The error window "ERROR DE SISTEMA": shows the error, writes the error log and the mail as
-// it opens, and waits for the user's choice (retry, ignore, end the program).
+// The error window "ERROR DE SISTEMA": writes the error log and the mail as the error arises,
+// shows the error and waits for the user's choice (retry, ignore, end the program).
 
 #include <any>
 #include <cstdint>
@@ -37,12 +37,16 @@ class ERROR_SPEC : public ui::WDIAG {
   bool CanDefault = false;
   std::any e, sdGroup, idGroup, oInfo;  // kept for the suite's other modules; unused here
 
-  // Rolls back an open server transaction, then, unless an error window is open already
-  // (XINERRORSYS), opens the window from `template_name` under `parent` and writes the log and
-  // the mail. Returns false when no window was opened; the log and the mail are written then too.
-  bool Init(ui::WindowObject* parent, const std::string& template_name,
-            const std::string& message_line, const std::string& detail,
-            const data::ErrorObject& error, bool can_retry, bool can_default);
+  // What happens as the error arises: rolls back an open server transaction, keeps the texts and
+  // permissions, reports the error to the system's event log, writes it to ERROR and, unless
+  // errors are mailed directly (XEMAILSEND = 1), queues its mail in E_MSGS.
+  void Record(const std::string& message_line, const std::string& detail,
+              const data::ErrorObject& error, bool can_retry, bool can_default);
+  // With XEMAILSEND = 1, mails the recorded error at once; a failure shows in a message box.
+  void MailDirectly();
+  // Opens the recorded error's window from `template_name` under `parent`, unless an error
+  // window is open already (XINERRORSYS). False when no window was opened.
+  bool Init(ui::WindowObject* parent, const std::string& template_name);
 
   void Terminar();    // "Salir"
   void DO_RETRY();    // "Reintentar"
@@ -63,8 +67,6 @@ class ERROR_SPEC : public ui::WDIAG {
 
  private:
   void Choose(int result);
-  // Reports the error to the system's event log, writes it to ERROR and mails or queues it.
-  void WriteLogAndMail();
 
   std::string message_line_;
   std::string detail_;

@@ -7,16 +7,18 @@
 //     Person gets an alert, and the wait goes on once it is dismissed (retry.h; inside a request
 //     the exchange's bounded wait policy logs the alert instead, wait_policy.h);
 //   - an error the layer does not answer itself (missing file or tag, damaged table, failed
-//     write): the RetryPolicy decides whether the failed operation runs again (data_error.h).
+//     write): the RetryPolicy decides whether the failed operation runs again (data_error.h);
+//     inside a request the program's policy declines at once, and the error window it would
+//     show waits until the request has been answered (error_deferral.h).
 // The program installs both at start: app/main.cc the person (a modal message box owned by the
 // main frame; a headless run logs the box and takes its default button), start-up's ERRORSYS the
 // retry policy (the error window "ERROR DE SISTEMA"). Tests install their own.
 //
 // Re-entry. Both answers may wait in a nested message loop: the alert's message box (a headless
-// box too dispatches what is pending before it returns) and the error window's wait for a choice;
-// so do modal dialogs and message boxes elsewhere and the explicit pumps (MULTITASK, LOCALEXEC,
-// EMPTY_QUEUE). Busy waits (the 100 ms retries, the pause after a reply) dispatch nothing. What
-// a nested loop dispatches is any posted message of the program:
+// box too dispatches what is pending before it returns) and, outside requests, the error window's
+// wait for a choice; so do modal dialogs and message boxes elsewhere and the explicit pumps
+// (MULTITASK, LOCALEXEC, EMPTY_QUEUE). Busy waits (the 100 ms retries, the pause after a reply)
+// dispatch nothing. What a nested loop dispatches is any posted message of the program:
 //   - the server window's socket messages: an accept, or a read that completes and handles a
 //     whole request (logging it to LOG_XML, seeking DET_RES2, posting to a folio);
 //   - timers: the server window's idle sweep and due work, the frame's quit-request check and
@@ -29,8 +31,9 @@
 //     the table that takes the number next;
 //   - a cursor shared with the nested work can move: the server window's long-lived handles
 //     (exchange/exchange_tables.h) serve every request, so a request handled inside another
-//     request's error window moves DET_RES2 and LOG_XML under it; code that goes on after the
-//     error window ("Reintentar", "Ignorar") must position those cursors again before it reads;
+//     one's alert (only where LockWaitSeconds = 0 lets requests alert) moves DET_RES2 and
+//     LOG_XML under it. No request goes on after an error window: a request's errors end it
+//     with its reply, and their windows open once it has been answered;
 //   - the guards that hold: XINERRORSYS (one error window at a time; an error meanwhile gets no
 //     window), the server window's In_Process (its idle sweep and due work wait for a read or an
 //     accept in progress), XINMULTITASK (no pump inside a pump), and the error handler's own

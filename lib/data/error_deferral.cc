@@ -1,0 +1,31 @@
+#include "lib/data/error_deferral.h"
+
+#include <utility>
+
+namespace data {
+namespace {
+
+ErrorDeferral*& InForce() {
+  static ErrorDeferral* deferral = nullptr;
+  return deferral;
+}
+
+}  // namespace
+
+void ErrorDeferral::Defer(Followup followup) { pending_.push_back(std::move(followup)); }
+
+void ErrorDeferral::RunDeferred() {
+  std::vector<Followup> due = std::move(pending_);
+  pending_.clear();
+  for (const Followup& followup : due) followup();
+}
+
+ErrorDeferral* DeferralInForce() { return InForce(); }
+
+ErrorDeferralScope::ErrorDeferralScope(ErrorDeferral& deferral) : previous_(InForce()) {
+  InForce() = &deferral;
+}
+
+ErrorDeferralScope::~ErrorDeferralScope() { InForce() = previous_; }
+
+}  // namespace data
