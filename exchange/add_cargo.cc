@@ -10,7 +10,6 @@
 #include "lib/data/currency.h"
 #include "lib/data/date_time.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"
 #include "platform/callchain/call_scope.h"
@@ -35,15 +34,15 @@ std::function<void(int)>& WriteProbe() {
 // The tables of one posting; each handle closes its table when it is dropped.
 struct CargoTables {
   explicit CargoTables(const std::string& business)
-      : NEGOCIOS(data::USE({}, "NEGOCIOS", "NEGOCIOS")),
-        DET_RES2(data::USE({}, "DET_RES2", "DET_RS34")),
-        TRANSACS(data::USE({}, "TRANSACS", "TRANSACS1")),
-        ENC_FOL(data::USE({}, "ENC_FOL", "ENC_FOL")),
-        DET_FOL(data::USE({}, "DET_FOL", "DET_FOL")),
-        DET_FOL2(data::USE({}, "DET_FOL2", "DET_FOL2")),
-        F_HOTEL(data::USE({}, "F_HOTEL", "F_HOTEL")),
-        F_VENTAS(data::USE({}, "F_VENTAS", "F_VENTAS")),
-        T_CAMBIO(data::USE({}, "T_CAMBIO", "T_CAMBIO")) {
+      : NEGOCIOS(data::USE("NEGOCIOS", "NEGOCIOS")),
+        DET_RES2(data::USE("DET_RES2", "DET_RS34")),
+        TRANSACS(data::USE("TRANSACS", "TRANSACS1")),
+        ENC_FOL(data::USE("ENC_FOL", "ENC_FOL")),
+        DET_FOL(data::USE("DET_FOL", "DET_FOL")),
+        DET_FOL2(data::USE("DET_FOL2", "DET_FOL2")),
+        F_HOTEL(data::USE("F_HOTEL", "F_HOTEL")),
+        F_VENTAS(data::USE("F_VENTAS", "F_VENTAS")),
+        T_CAMBIO(data::USE("T_CAMBIO", "T_CAMBIO")) {
     F_HOTEL->Seek(business);
     F_VENTAS->Seek(business);
     NEGOCIOS->Seek(business);
@@ -51,10 +50,6 @@ struct CargoTables {
   data::TableHandle NEGOCIOS, DET_RES2, TRANSACS, ENC_FOL, DET_FOL, DET_FOL2, F_HOTEL, F_VENTAS,
       T_CAMBIO;
 };
-
-void SetOrder(const data::TableHandle& table, const char* tag) {
-  data::CursorOf(table->Area).SetOrder(tag);
-}
 
 // Walks the reservation's in-house lines to the one of `room`; the stays cursor stays on it.
 bool FindStayLine(data::WDBTable& stays, const std::string& business,
@@ -75,15 +70,15 @@ bool FindFolio(CargoTables& tables, const std::string& business, const std::stri
                const std::string& room, const std::string& folio) {
   data::WDBTable& headers = *tables.ENC_FOL;
   if (!folio.empty()) {
-    SetOrder(tables.ENC_FOL, "ENC_FOL4");
+    tables.ENC_FOL->SetOrder("ENC_FOL4");
     return headers.Seek(business + folio);
   }
   std::string key = business + reservation + room;
   if (FindStayLine(*tables.DET_RES2, business, reservation, room)) {
-    SetOrder(tables.ENC_FOL, "ENC_FOL5");
+    tables.ENC_FOL->SetOrder("ENC_FOL5");
     key += tables.DET_RES2->FieldGet("COD_HAB").str + tables.DET_RES2->FieldGet("CODIGO").str;
   } else {
-    SetOrder(tables.ENC_FOL, "ENC_FOL13");
+    tables.ENC_FOL->SetOrder("ENC_FOL13");
   }
   key += kGuestFolio;
   return headers.Seek(key + kMainFolio) || headers.Seek(key);
@@ -387,7 +382,6 @@ CargoResult ADD_CARGO(const std::string& currency, const std::string& business,
                       const std::vector<ItemLine>& item_lines, const std::array<CargoTax, 3>& taxes,
                       const std::string& folio, bool skip_repeated_order) {
   callchain::CallScope scope("ADD_CARGO");
-  data::AreaSelection keep_selection(data::SelectedArea());
   CargoTables tables(business);
   if (!FindNumberedFolio(tables, business, reservation, room, folio)) return {};
   const CargoInput input{currency, business,   room,  transaction,        document,

@@ -6,14 +6,14 @@
 namespace exchange {
 
 void ExchangeTables::Open() {
-  F_DIZU = data::USE({}, "F_DIZU", "F_DIZU");
-  NEGOCIOS = data::USE({}, "NEGOCIOS", "NEGOCIOS");
-  U_DIZU = data::USE({}, "U_DIZU", "U_DIZU");
-  DEFMAIL = data::USE({}, "DEFMAIL", "DEFMAIL");
-  LOG_XML = data::USE({}, "LOG_XML", "LOG_XML");
-  DET_RES2 = data::USE({}, "DET_RES2", "DET_RES2");
-  ENC_RES = data::USE({}, "ENC_RES", "ENC_RES");
-  ENC_RACK = data::USE({}, "ENC_RACK", "ENC_RACK");
+  F_DIZU = data::USE("F_DIZU", "F_DIZU");
+  NEGOCIOS = data::USE("NEGOCIOS", "NEGOCIOS");
+  U_DIZU = data::USE("U_DIZU", "U_DIZU");
+  DEFMAIL = data::USE("DEFMAIL", "DEFMAIL");
+  LOG_XML = data::USE("LOG_XML", "LOG_XML");
+  DET_RES2 = data::USE("DET_RES2", "DET_RES2");
+  ENC_RES = data::USE("ENC_RES", "ENC_RES");
+  ENC_RACK = data::USE("ENC_RACK", "ENC_RACK");
   const std::string business = DEFMAIL->FieldGet("NEGOCIO_H").str;
   NEGOCIOS->Seek(business);
   Negocio = data::PadCut(business, schema::kBusinessWidth);

@@ -6,7 +6,6 @@
 #include "exchange/request_arguments.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 
 namespace exchange {
 
@@ -20,8 +19,7 @@ std::string StatementReply(ExchangeTables& tables, const TXmlDocument& request) 
   if (!room.ok()) return CREATE_XML(room.error);
   const std::string room_code = data::PadCut(room.text, schema::kRoomWidth);
 
-  data::SelectArea(tables.DET_RES2->Area);
-  data::SelectedCursor().SetOrder("DET_RS30");
+  tables.DET_RES2->SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(InHouseStayKey(tables.Negocio, room_code))) {
     return CREATE_XML("ROOM " + data::TrimBlanks(room_code) + " not registered");
   }

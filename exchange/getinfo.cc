@@ -9,7 +9,6 @@
 #include "lib/data/date_time.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "platform/xbase/case_table.h"
 
 namespace exchange {
@@ -76,8 +75,7 @@ std::string GetInfoReply(ExchangeTables& tables, const TXmlDocument& request) {
   if (!last_name.ok()) return CREATE_XML(last_name.error);
 
   // Only the first in-house stay of the room counts, even when its names differ.
-  data::SelectArea(tables.DET_RES2->Area);
-  data::SelectedCursor().SetOrder("DET_RS30");
+  tables.DET_RES2->SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(
           InHouseStayKey(tables.Negocio, data::PadCut(room.text, schema::kRoomWidth)))) {
     return CREATE_XML("Not registered");

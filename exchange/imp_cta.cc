@@ -11,7 +11,6 @@
 #include "exchange/xml/xml_node.h"
 #include "lib/data/currency.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "platform/callchain/call_scope.h"
 
 namespace exchange {
@@ -60,7 +59,6 @@ std::unique_ptr<TXmlNode> EntryElement(const StatementEntry& entry) {
 std::string IMP_CTA(const std::string& business, const std::string& room_code,
                     const std::string& currency) {
   callchain::CallScope scope("IMP_CTA");
-  const data::AreaSelection keep_selection(data::SelectedArea());
   StatementTables tables(business);
   tables.F_HOTEL->Seek(business);
   tables.F_HOTEL3->Seek(business);

@@ -5,7 +5,6 @@
 #include "exchange/room_service_order.h"
 #include "lib/data/data_error.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "platform/eventlog/event_log.h"
 
 namespace exchange {
@@ -27,8 +26,7 @@ ActionReply RoomService(const ExchangeContext& context, const TXmlDocument& requ
   const RoomServiceOrder order = ReadRoomServiceOrder(*request.FindFirst("ACTIONS"));
   if (!order.ok()) return {CREATE_XML(order.error)};
 
-  data::SelectArea(tables.DET_RES2->Area);
-  data::SelectedCursor().SetOrder("DET_RS30");
+  tables.DET_RES2->SetOrder("DET_RS30");
   if (!tables.DET_RES2->Seek(tables.Negocio + kInHouse + order.room)) {
     return {CREATE_XML("ROOM " + data::TrimBlanks(order.room) + " not registered")};
   }

@@ -8,7 +8,7 @@
 namespace exchange {
 
 // Appends a record with `text` as INFO and the current date and time, under the record lock
-// every station honours. The selected area is left as it was.
+// every station honours.
 void LogXml(ExchangeTables& tables, const std::string& text);
 
 }  // namespace exchange

@@ -50,8 +50,8 @@ void PRINCIPAL::CheckPasswordAge() {
   const std::string business = *globals.XU_COMP;
   int limit = 0;
   {
-    data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
-    data::TableHandle users = data::USE({}, "USUARIOS", "USUARIO3");
+    data::TableHandle businesses = data::USE("NEGOCIOS", "NEGOCIOS");
+    data::TableHandle users = data::USE("USUARIOS", "USUARIO3");
     const bool both_have_days =
         businesses->FieldPos("DIAS_CLAVE") > 0 && users->FieldPos("DIAS_CLAVE") > 0;
     if (both_have_days) {
@@ -95,7 +95,7 @@ bool PRINCIPAL::SaveNewPassword(ui::Hwnd dialog) {
         kCaption);
     return false;
   }
-  data::TableHandle users = data::USE({}, "USUARIOS", "USUARIO3");
+  data::TableHandle users = data::USE("USUARIOS", "USUARIO3");
   const bool saved = users->Seek(UserKey(*globals.XU_COMP, *globals.XUSER_NUMBER));
   if (saved) {
     const data::Date today = data::XDATE();

@@ -213,7 +213,7 @@ void PRINCIPAL::EndProgram() {
 void PRINCIPAL::LOGOUT_USER() {
   settings::Settings& globals = settings::Current();
   if (!globals.XREC_E_S) return;
-  data::TableHandle log = data::USE({}, "LOG_E_S");
+  data::TableHandle log = data::USE("LOG_E_S");
   log->GoTo(*globals.XREC_E_S);
   if (log->RLock()) {
     log->FieldPut("FECHA_SAL", xbase::Value::Date(data::XDATE().julian()));

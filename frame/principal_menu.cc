@@ -75,7 +75,7 @@ void PRINCIPAL::Disponible(int id, std::optional<bool> flag) {
 
 void PRINCIPAL::ADS_xINFO() {
   const settings::Settings& globals = settings::Current();
-  data::KILLTABLA(data::USE({}, "F_SYS"));
+  data::KILLTABLA(data::USE("F_SYS"));
   if (globals.DEF_RDD != "ADSCDX") {
     ui::MESSAGE_BOX("Servidor Advantage no disponible...");
     return;

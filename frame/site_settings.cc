@@ -59,7 +59,7 @@ void ReadColours(RecordReader& record, settings::Settings& globals) {
 
 void ReadMailSettings() {
   settings::Settings& globals = settings::Current();
-  data::TableHandle table = data::USE({}, "DEFMAIL", "DEFMAIL");
+  data::TableHandle table = data::USE("DEFMAIL", "DEFMAIL");
   Closing closing{table};
   table->GoTop();
   RecordReader record(*table);
@@ -81,7 +81,7 @@ void ReadMailSettings() {
 
 void ReadSystemSettings() {
   settings::Settings& globals = settings::Current();
-  data::TableHandle table = data::USE({}, "F_SYS");
+  data::TableHandle table = data::USE("F_SYS");
   Closing closing{table};
   table->GoTop();
   RecordReader record(*table);
@@ -121,7 +121,7 @@ void ReadSystemSettings() {
 }
 
 void ReadFontList() {
-  data::TableHandle table = data::USE({}, "FONTS", "FONTS");
+  data::TableHandle table = data::USE("FONTS", "FONTS");
   Closing closing{table};
   std::vector<std::string> fonts;
   for (table->GoTop(); !table->Eof(); table->Skip())
@@ -130,7 +130,7 @@ void ReadFontList() {
 }
 
 void ReadExchangeRateHandling() {
-  data::TableHandle table = data::USE({}, "NEGOCIOS", "NEGOCIOS");
+  data::TableHandle table = data::USE("NEGOCIOS", "NEGOCIOS");
   Closing closing{table};
   if (table->FieldPos("MANEJO_TC") == 0) return;
   // Seeking the empty business code finds the first record.

@@ -35,7 +35,7 @@ std::string ProgramPath() { return progdir::ProgramDirectory() + "/"; }
 data::TableHandle OpenKeepAliveTable() {
   callchain::CallScope scope("KEEPALIVE");
   if (!folders::FindFileNoCase(settings::Current().PATH + "BASES", "DUMMYADS.DBF")) return nullptr;
-  return data::USE({}, "DUMMYADS");
+  return data::USE("DUMMYADS");
 }
 
 void FadeIn(win::Hwnd frame) {

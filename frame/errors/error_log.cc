@@ -2,7 +2,6 @@
 
 #include "lib/data/date_time.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
 #include "lib/settings/settings.h"
@@ -48,8 +47,7 @@ void WriteOwnTables(const char* what, const std::function<void()>& write) {
 bool WritingOwnTables() { return own_writes > 0; }
 
 uint32_t WriteErrorRecord(const std::string& message_line, const std::string& detail) {
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle log = data::USE({}, "ERROR");
+  data::TableHandle log = data::USE("ERROR");
   data::RecordEdit edit = data::RecordEdit::NewRecord(*log);
   log->FieldPut("FECHA", DateValue(data::XDATE()));
   log->FieldPut("HORA", Text(data::XTIME()));
@@ -65,8 +63,7 @@ uint32_t WriteErrorRecord(const std::string& message_line, const std::string& de
 void MarkLoginRecord(const std::string& message_line, const std::string& detail) {
   const std::optional<uint32_t> recno = settings::Current().XREC_E_S;
   if (!recno) return;
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle logins = data::USE({}, "LOG_E_S");
+  data::TableHandle logins = data::USE("LOG_E_S");
   logins->GoTo(*recno);
   data::RecordEdit edit = data::RecordEdit::CurrentRecord(*logins);
   logins->FieldPut("FECHA_SAL", DateValue(data::XDATE()));
@@ -81,8 +78,7 @@ void MarkLoginRecord(const std::string& message_line, const std::string& detail)
 
 void QueueErrorMail(const std::string& body) {
   const settings::Settings& globals = settings::Current();
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle queue = data::USE({}, "E_MSGS");
+  data::TableHandle queue = data::USE("E_MSGS");
   data::RecordEdit edit = data::RecordEdit::NewRecord(*queue);
   queue->FieldPut("FECHA", DateValue(data::LocalDate()));
   queue->FieldPut("HORA", Text(data::LocalTime()));

@@ -1,7 +1,6 @@
 #include "frame/errors/rollback.h"
 
 #include "lib/data/date_time.h"
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
 #include "lib/settings/settings.h"
@@ -12,8 +11,7 @@ void ROLLBACK_TRANSACTION() {
   settings::Settings& globals = settings::Current();
   // The server client offers no transactions of its own yet, so what is left to do here is to
   // record the rollback and mark the transaction closed.
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle log = data::USE({}, "LOG_ROLL");
+  data::TableHandle log = data::USE("LOG_ROLL");
   data::RecordEdit edit = data::RecordEdit::NewRecord(*log);
   log->FieldPut("NEGOCIO", xbase::Value::Character(""));
   log->FieldPut("FECHA", xbase::Value::Date(data::XDATE().julian()));
@@ -30,10 +28,8 @@ void ROLLBACK_TRANSACTION() {
 void RollbackOpenTransaction(const std::string& message_line) {
   settings::Settings& globals = settings::Current();
   if (globals.DEF_RDD != "ADSCDX" || globals.XADSTRANS != 1) return;
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle businesses = data::USE({}, "NEGOCIOS");
+  data::TableHandle businesses = data::USE("NEGOCIOS");
   globals.XADS_T_ERR = message_line;
-  data::SelectArea(businesses->Area);
   ROLLBACK_TRANSACTION();
   data::KILLTABLA(businesses);
   globals.XADSTRANS = 0;

@@ -8,7 +8,6 @@
 #include "lib/data/password_scramble.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"
 #include "lib/ui/handler_chain.h"
@@ -130,8 +129,7 @@ bool CHANGE_NEGOCIO::PROCESAR() {
 }
 
 bool CHANGE_NEGOCIO::Verif_CHANGE() {
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle users = data::USE({}, "USUARIOS", "USUARIOS");
+  data::TableHandle users = data::USE("USUARIOS", "USUARIOS");
   const bool exists = users->Seek(UserKey(*users, Negocio, uName));
   bool accepted = false;
   if (exists) {
@@ -158,7 +156,7 @@ bool CHANGE_NEGOCIO::Verif_CHANGE() {
 }
 
 void CHANGE_NEGOCIO::CountFailure(data::WDBTable* user, bool supervisor) {
-  data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
+  data::TableHandle businesses = data::USE("NEGOCIOS", "NEGOCIOS");
   if (HasField(*businesses, "INTENTOS")) {
     businesses->Seek(data::PadCut(Negocio, schema::kBusinessWidth));
     ++xCount;

@@ -8,7 +8,6 @@
 #include "frame/toolbar/user_rights.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "lib/ui/handler_chain.h"
 #include "lib/ui/run_loop.h"
@@ -104,8 +103,7 @@ MTOOLBAR* MTOOLBAR::New(ui::WindowObject* frame, const std::string& template_nam
 void MTOOLBAR::LoadBusinesses() {
   businesses_.clear();
   win::SendMessage(oNegocios.hWnd, win::CB_RESETCONTENT, 0, 0);
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle table = data::USE({}, "NEGOCIOS", "NEGOCIOS");
+  data::TableHandle table = data::USE("NEGOCIOS", "NEGOCIOS");
   const bool has_logo2 = HasField(*table, "LOGO2");
   OwnSelection own(selecting_);
   for (table->GoTop(); !table->Eof(); table->Skip()) {
@@ -147,9 +145,8 @@ void MTOOLBAR::LOAD_TRADUCT(const std::string& business) {
   std::vector<settings::TermPair>& terms = settings::Current().XTRADUCT;
   terms.clear();
   try {
-    data::AreaSelection keep(data::SelectedArea());
     const std::string negocio = data::PadCut(business, schema::kBusinessWidth);
-    data::TableHandle table = data::USE({}, "TRADUCT", "TRADUCT");
+    data::TableHandle table = data::USE("TRADUCT", "TRADUCT");
     for (table->Seek(negocio); !table->Eof() && table->FieldGet("NEGOCIO").str == negocio;
          table->Skip()) {
       terms.push_back({data::TrimBlanks(table->FieldGet("SEQUENCE1").str),
@@ -165,8 +162,7 @@ void MTOOLBAR::LOAD_TRADUCT(const std::string& business) {
 void MTOOLBAR::StartPriceTask() {
   Prec_Auto = 0;
   try {
-    data::AreaSelection keep(data::SelectedArea());
-    data::TableHandle table = data::USE({}, "F_INV", "F_INV");
+    data::TableHandle table = data::USE("F_INV", "F_INV");
     Prec_Auto = HasField(*table, "PREC_AUTO") ? 1 : 0;
     data::KILLTABLA(table);
   } catch (const std::exception& e) {
@@ -210,8 +206,7 @@ void MTOOLBAR::BusinessChangeFinished() {
     rights.MenuSetForBusiness(rights.ACT_NEG);
     Cur_Neg = rights.ACT_NEG;
     CHECK_CAMBIO(Cur_Neg);
-    data::AreaSelection keep(data::SelectedArea());
-    data::TableHandle table = data::USE({}, "NEGOCIOS", "NEGOCIOS");
+    data::TableHandle table = data::USE("NEGOCIOS", "NEGOCIOS");
     if (HasField(*table, "MANEJO_TC") &&
         table->Seek(data::PadCut(*globals.XU_COMP, schema::kBusinessWidth))) {
       globals.XMANEJO_TC = NumberField(*table, "MANEJO_TC");

@@ -4,7 +4,6 @@
 #include "lib/data/date_time.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"
 
@@ -23,8 +22,8 @@ void APLICA_PRECIOS(const std::string& business, data::WDBTable& header) {
   const std::string negocio = data::PadCut(business, schema::kBusinessWidth);
   const std::string list = header.FieldGet("CODIGO").str;
   const std::string price_type = header.FieldGet("T_PRECIO").str;
-  data::TableHandle lines = data::USE({}, "DET_PPRE", "DET_PPRE");
-  data::TableHandle prices = data::USE({}, "DET_PREC", "DET_PRC1");
+  data::TableHandle lines = data::USE("DET_PPRE", "DET_PPRE");
+  data::TableHandle prices = data::USE("DET_PREC", "DET_PRC1");
   for (lines->Seek(negocio + list);
        !lines->Eof() && lines->FieldGet("NEGOCIO").str == negocio &&
        data::TrimBlanks(lines->FieldGet("CODIGO").str) == data::TrimBlanks(list);
@@ -44,9 +43,8 @@ void APLICA_PRECIOS(const std::string& business, data::WDBTable& header) {
 
 void CHEQUEA_PRECIOS(const std::string& business) {
   if (settings::Current().IN_CH_STRUC == 1) return;
-  data::AreaSelection keep(data::SelectedArea());
   const std::string pending = data::PadCut(business, schema::kBusinessWidth) + "1";
-  data::TableHandle headers = data::USE({}, "ENC_PPRE", "ENC_PPR2");
+  data::TableHandle headers = data::USE("ENC_PPRE", "ENC_PPR2");
   const data::Date today = data::XDATE();
   const std::string now = data::XTIME();
   // Pending lists come first in date and time order, and an applied list leaves them; so the

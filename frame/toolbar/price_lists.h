@@ -10,7 +10,7 @@
 namespace frame {
 
 // Applies every pending list of `business` whose F_APLICA + H_APLICA is not later than
-// XDATE() + XTIME(); nothing while a table-structure check runs. The selected area is kept.
+// XDATE() + XTIME(); nothing while a table-structure check runs.
 void CHEQUEA_PRECIOS(const std::string& business);
 
 // Copies the prices of the list `header` stands on into DET_PREC (lines whose article has no

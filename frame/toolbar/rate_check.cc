@@ -6,7 +6,6 @@
 #include "lib/data/currency.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/ui/run_loop.h"
 
 namespace frame {
@@ -33,11 +32,10 @@ data::Date OBT_DIA_F(data::WDBTable& business) {
 }
 
 void CHECK_CAMBIO(const std::string& business) {
-  data::AreaSelection keep(data::SelectedArea());
   const std::string negocio = data::PadCut(business, schema::kBusinessWidth);
-  data::TableHandle rates = data::USE({}, "T_CAMBIO", "T_CAMB3");
-  data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
-  data::TableHandle currencies = data::USE({}, "MONEDAS", "MONEDAS");
+  data::TableHandle rates = data::USE("T_CAMBIO", "T_CAMB3");
+  data::TableHandle businesses = data::USE("NEGOCIOS", "NEGOCIOS");
+  data::TableHandle currencies = data::USE("MONEDAS", "MONEDAS");
   std::string lines;
   if (HasField(*businesses, "CHECK_MON")) {
     businesses->Seek(negocio);

@@ -16,7 +16,7 @@ data::Date OBT_DIA_F(data::WDBTable& business);
 
 // One line per currency of `business` whose rate to the accounting currency is missing or dated
 // before OBT_DIA_F, shown in one message box ("Atención"). Nothing when NEGOCIOS has no
-// CHECK_MON. The selected area is kept.
+// CHECK_MON.
 void CHECK_CAMBIO(const std::string& business);
 
 }  // namespace frame

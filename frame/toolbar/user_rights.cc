@@ -3,7 +3,6 @@
 #include "frame/toolbar/record_access.h"
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/xbase/case_table.h"
 #include "platform/xbase/number_format.h"
@@ -25,7 +24,7 @@ void TakeSubBase(const std::string& sub_base) {
   access[0] = "";
   access[1] = "  ";
   if (data::TrimBlanks(sub_base).empty()) return;
-  data::TableHandle sub_bases = data::USE({}, "SUBBASES", "SUBBASES");
+  data::TableHandle sub_bases = data::USE("SUBBASES", "SUBBASES");
   if (sub_bases->Seek(sub_base)) {
     access[0] = data::TrimBlanks(sub_bases->FieldGet("DIRECTORIO").str);
     access[1] = sub_bases->FieldGet("CODIGO").str;
@@ -63,9 +62,8 @@ void TakeUserSettings(data::WDBTable& users) {
 }
 
 void LOAD_DERECHOS(const std::string& user, const std::string& business, FrameRights& rights) {
-  data::AreaSelection keep(data::SelectedArea());
-  data::TableHandle menus = data::USE({}, "MENUS", "MENUS");
-  data::TableHandle users = data::USE({}, "USUARIOS", "USUARIOS");
+  data::TableHandle menus = data::USE("MENUS", "MENUS");
+  data::TableHandle users = data::USE("USUARIOS", "USUARIOS");
   rights.ACT_NEG = business;
   users->Seek(UserKey(*users, business, user));
   rights.ACT_USER = user;

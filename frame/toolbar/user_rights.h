@@ -20,8 +20,7 @@ std::string UserKey(data::WDBTable& users, const std::string& business, const st
 void TakeUserSettings(data::WDBTable& users);
 
 // Loads `user`'s rights for `business` into `rights` (ACT_NEG, ACT_USER, ACT_UID, MENU_VEC for
-// menu ids 2000 to 7000, MENU_CHK) and takes the user's settings, XBUTTON_STYLE included. The
-// selected area is kept.
+// menu ids 2000 to 7000, MENU_CHK) and takes the user's settings, XBUTTON_STYLE included.
 void LOAD_DERECHOS(const std::string& user, const std::string& business, FrameRights& rights);
 
 }  // namespace frame

@@ -2,7 +2,6 @@
 
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "platform/xbase/number_format.h"
 
 namespace data {
@@ -36,7 +35,7 @@ struct Drift {
 double Rate(const std::string& business, WDBTable& rates, const std::string& target,
             const std::string& source, Date on, int column, std::optional<Drift> drift) {
   if (source.compare(0, target.size(), target) == 0) return 1;
-  xbase::Cursor& cursor = CursorOf(rates.Area);
+  xbase::Cursor& cursor = *rates.OpenArea().cursor;
   cursor.SetOrder("T_CAMB2");
   auto value = [&] {
     const char* field = ColumnField(column);
@@ -76,7 +75,7 @@ double CAMBIO_SPEC(const std::string& business, WDBTable& rates, const std::stri
 Date RateDateInForce(const std::string& business, WDBTable& rates, const std::string& target,
                      const std::string& source, Date date) {
   if (TrimRight(source) == TrimRight(target)) return date;
-  xbase::Cursor& cursor = CursorOf(rates.Area);
+  xbase::Cursor& cursor = *rates.OpenArea().cursor;
   cursor.SetOrder("T_CAMB2");
   if (SeekPair(cursor, business, source, target, date) ||
       SeekPair(cursor, business, target, source, date)) {

@@ -13,8 +13,8 @@ namespace data {
 // (compared over the target code's length, so an empty target also gives 1), the latest rate of
 // the pair dated today or earlier, else 1 / the reverse pair's rate, else 0. `column` 1-5 picks
 // CAMBIO..CAMBIO5 (missing or 0: 1; others give 0); `daily_drift` adds (today - rate date +
-// `day_offset`) x drift to the rate. The selected area is kept; the rate table's cursor is left
-// on tag T_CAMB2 and on the record found.
+// `day_offset`) x drift to the rate. The rate table's cursor is left on tag T_CAMB2 and on the
+// record found.
 double CAMBIO_ACT(const std::string& business, WDBTable& rates, const std::string& target,
                   const std::string& source, std::optional<double> daily_drift = std::nullopt,
                   std::optional<int> day_offset = std::nullopt,
@@ -26,7 +26,7 @@ double CAMBIO_SPEC(const std::string& business, WDBTable& rates, const std::stri
 
 // The date of the rate in force on `date` for the pair from `source` to `target`, else for the
 // reverse pair; `date` itself for the same currency; the empty date when neither pair has one.
-// The selected area is kept; the rate table's cursor is left on tag T_CAMB2.
+// The rate table's cursor is left on tag T_CAMB2.
 Date RateDateInForce(const std::string& business, WDBTable& rates, const std::string& target,
                      const std::string& source, Date date);
 

@@ -25,10 +25,10 @@
 //     forced-quit countdown, the toolbar's price lists;
 //   - menu commands and any other window's messages.
 // So while an alert or the error window waits:
-//   - the selected area can change: the write protocol acts on the table it is given, and its
-//     selected-area form selects its own area again before it returns (write_protocol.h);
-//   - a handle can be closed: its area number reads 0 and a wait on it fails instead of touching
-//     the table that takes the number next;
+//   - nothing selects a "current" table, so no selection can change under the wait: table
+//     operations and the write protocol act on the handle they are given (write_protocol.h);
+//   - a handle can be closed: an operation or a wait on it fails with "no table in use" instead
+//     of touching the table that takes its area number next;
 //   - a cursor shared with the nested work can move: the server window's long-lived handles
 //     (exchange/exchange_tables.h) serve every request, so a request handled inside another
 //     one's alert (only where LockWaitSeconds = 0 lets requests alert) moves DET_RES2 and

@@ -4,7 +4,6 @@
 
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/settings/settings.h"
 #include "platform/xbase/case_table.h"
@@ -79,8 +78,7 @@ std::vector<std::string> SplitWords(const std::string& text) {
 
 void TXT_SRCH::INIT(std::any owner, const std::string& business) {
   SET_NEGOCIO(std::move(owner), business);
-  AreaSelection keep(SelectedArea());
-  Table = USE(oParent, "TXT_SRCH", "TXT_SRCH");
+  Table = USE("TXT_SRCH", "TXT_SRCH");
 }
 
 void TXT_SRCH::AXIT() {
@@ -95,7 +93,7 @@ void TXT_SRCH::SET_NEGOCIO(std::any owner, const std::string& business) {
 
 void TXT_SRCH::ADD_TEXTO(const std::string& document, int id, const std::string& text,
                          const std::string& table) {
-  xbase::Cursor& index = CursorOf(Table->Area);
+  xbase::Cursor& index = *Table->OpenArea().cursor;
   for (const WordKey& key : KeysOf(index, Negocio, document, text, table)) {
     if (index.SeekBytes(key.Bytes())) continue;
     RecordEdit edit = TakeFreeRecord(*Table, index);
@@ -110,7 +108,7 @@ void TXT_SRCH::ADD_TEXTO(const std::string& document, int id, const std::string&
 
 void TXT_SRCH::DEL_TEXTO(const std::string& document, int /*id*/, const std::string& text,
                          const std::string& table) {
-  xbase::Cursor& index = CursorOf(Table->Area);
+  xbase::Cursor& index = *Table->OpenArea().cursor;
   for (const WordKey& key : KeysOf(index, Negocio, document, text, table)) {
     index.SeekBytes(key.Bytes());
     while (!index.Eof() && key.Matches(index)) {
@@ -134,8 +132,7 @@ void LoadTextSearchConfiguration() {
   } catch (const xbase::Error&) {
     return;  // no configuration: the word index is off
   }
-  AreaSelection keep(SelectedArea());
-  TableHandle config = USE({}, "F_TXT_S", "T_TXT_S");
+  TableHandle config = USE("F_TXT_S", "T_TXT_S");
   for (config->GoTop(); !config->Eof(); config->Skip(1)) {
     globals.XTXT_SRCH_FILES.push_back(
         {config->FieldGet("TABLA").str, TrimBlanks(config->FieldGet("DOCUMENTO").str)});
@@ -154,30 +151,29 @@ void CloseTextSearch() {
 TXT_SRCH* XTXT_SRCH_OBJ() { return IndexObject().get(); }
 
 void RegisterTextSearch(WTable& handle) {
-  auto& slots = settings::Current().XTXT_SRCH_VECTOR;
-  if (handle.Area <= 0 || handle.Area >= static_cast<int>(slots.size())) return;
-  settings::TextSearchSlot slot{0, "", handle.Name, ""};
+  TextSearchSlot slot{false, "", handle.Name};
   const std::string name = PadCut(handle.Name, kNameWidth);
   for (const settings::TextSearchFile& file : settings::Current().XTXT_SRCH_FILES) {
     if (PadCut(file.table, kNameWidth) == name) {
-      slot.flag = 1;
+      slot.feeds_index = true;
       slot.document_field = file.document_field;
       break;
     }
   }
-  handle.SEARCH_TXT = slot.flag;
-  slots[handle.Area] = std::move(slot);
+  handle.SEARCH_TXT = slot.feeds_index ? 1 : 0;
+  handle.OpenArea().text_search = std::move(slot);
 }
 
-void TextSearchHook(int area, TextSearchMode mode) {
+void TextSearchHook(WDBTable& table, TextSearchMode mode) {
   TXT_SRCH* index = XTXT_SRCH_OBJ();
-  auto& slots = settings::Current().XTXT_SRCH_VECTOR;
-  if (!index || area <= 0 || area >= static_cast<int>(slots.size())) return;
-  const settings::TextSearchSlot slot = slots[area];
+  // A closed table is left to the write that follows, which reports it.
+  if (!index || !table.Used()) return;
+  WorkArea& work_area = table.OpenArea();
+  const TextSearchSlot slot = work_area.text_search;
   // The index table itself never feeds the index: its own writes would call the hook again.
-  if (slot.flag != 1 || (index->Table && area == index->Table->Area)) return;
+  if (!slot.feeds_index || &table == index->Table.get()) return;
 
-  xbase::Cursor& record = CursorOf(area);
+  xbase::Cursor& record = *work_area.cursor;
   std::vector<std::string> texts;
   std::string business, document;
   const std::string document_field = PadCut(slot.document_field, kNameWidth);

@@ -48,10 +48,10 @@ void CloseTextSearch();
 // The index object; nullptr when the word index is off.
 TXT_SRCH* XTXT_SRCH_OBJ();
 
-// Records in the area's slot whether the table just opened feeds the index (and sets the
+// Records in the work area of the table just opened whether it feeds the index (and sets the
 // handle's SEARCH_TXT).
 void RegisterTextSearch(WTable& handle);
-// Removes (before change) or adds (after change) the words of the current record of `area`.
-void TextSearchHook(int area, TextSearchMode mode);
+// Removes (before change) or adds (after change) the words of the current record of `table`.
+void TextSearchHook(WDBTable& table, TextSearchMode mode);
 
 }  // namespace data

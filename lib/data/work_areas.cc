@@ -13,8 +13,7 @@ namespace data {
 namespace {
 
 struct AreaTable {
-  std::map<int, WorkArea> open;
-  int selected = 0;
+  std::map<int, WorkArea*> open;
   bool net_err = false;
 };
 
@@ -34,57 +33,41 @@ int LowestFreeArea() {
   return area;
 }
 
-void OccupyArea(int area, WorkArea work_area) { Areas().open[area] = std::move(work_area); }
+void OccupyArea(int area, WorkArea& work_area) {
+  work_area.number = area;
+  Areas().open[area] = &work_area;
+}
 
-void CloseArea(int area) {
-  auto it = Areas().open.find(area);
-  if (it == Areas().open.end()) return;
-  WorkArea closing = std::move(it->second);
-  Areas().open.erase(it);
+void CloseArea(WorkArea& work_area) {
+  if (!work_area.cursor) return;
+  Areas().open.erase(work_area.number);
+  work_area.number = 0;
+  std::unique_ptr<xbase::Cursor> closing = std::move(work_area.cursor);
   try {
-    closing.cursor->Close();
+    closing->Close();
   } catch (const xbase::Error& e) {
-    throw FromEngineError(e, closing.driver, "close");
+    throw FromEngineError(e, work_area.driver, "close");
   }
 }
 
 void CloseAllAreas() {
   while (!Areas().open.empty()) {
-    const int area = Areas().open.begin()->first;
     try {
-      CloseArea(area);
+      CloseArea(*Areas().open.begin()->second);
     } catch (const DataError& e) {
       std::fprintf(stderr, "%s\n", e.what());
     }
   }
 }
 
-WorkArea* FindArea(int area) {
-  auto it = Areas().open.find(area);
-  return it == Areas().open.end() ? nullptr : &it->second;
+DataError NoTableInUse(int area) {
+  ErrorObject error;
+  error.GENCODE = EG_NOTABLE;
+  error.SUBCODE = 1000 + EG_NOTABLE;
+  error.SUBSYSTEM = DefaultDriver();
+  error.DESCRIPTION = "No table in use in area " + std::to_string(area);
+  return DataError(std::move(error));
 }
-
-int SelectedArea() { return Areas().selected; }
-void SelectArea(int area) { Areas().selected = area; }
-
-WorkArea& WorkAreaOf(int area) {
-  WorkArea* work_area = FindArea(area);
-  if (!work_area) {
-    ErrorObject error;
-    error.GENCODE = EG_NOTABLE;
-    error.SUBCODE = 1000 + EG_NOTABLE;
-    error.SUBSYSTEM = DefaultDriver();
-    error.DESCRIPTION = "No table in use in area " + std::to_string(area);
-    throw DataError(std::move(error));
-  }
-  return *work_area;
-}
-
-xbase::Cursor& CursorOf(int area) { return *WorkAreaOf(area).cursor; }
-
-WorkArea& SelectedWorkArea() { return WorkAreaOf(SelectedArea()); }
-
-xbase::Cursor& SelectedCursor() { return CursorOf(SelectedArea()); }
 
 bool NETERR() { return Areas().net_err; }
 void SetNetErr(bool value) { Areas().net_err = value; }

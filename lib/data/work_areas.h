@@ -1,54 +1,47 @@
 #pragma once
-// The process's work areas: numbered cursors (from 1), the one selected cursor, and the engine's
-// network-error flag that the retry loops test.
+// The process's open tables: each table handle owns the work area it opened (wtable.h); the
+// process numbers the open ones from 1, the lowest free number first (their aliases carry the
+// number), and can close them all at once. Also the engine's network-error flag that the retry
+// loops test.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "lib/data/data_error.h"
 #include "platform/xbase/cursor.h"
 
 namespace data {
 
+// Whether the table feeds the word index (text_search.h), and how its records name their document.
+struct TextSearchSlot {
+  bool feeds_index = false;
+  std::string document_field;  // name of the field that identifies a record's document
+  std::string table;           // the table's file name
+};
+
 struct WorkArea {
-  std::unique_ptr<xbase::Cursor> cursor;
+  std::unique_ptr<xbase::Cursor> cursor;  // nullptr once the table is closed
   std::string alias;
   std::string driver;  // the driver the open used ("DBFCDX", "ADS")
   std::string engine;  // the engine name the table reports ("DBFCDX", "ADSCDX")
+  int number = 0;      // the area number while open; 0 once closed
+  TextSearchSlot text_search;
 };
 
 // The lowest area number that holds no open table.
 int LowestFreeArea();
-// Puts an opened table into `area` (which must be free).
-void OccupyArea(int area, WorkArea work_area);
-// Closes the table in `area` (writing its pending changes); a free area is left alone.
-void CloseArea(int area);
-// Closes every open table (writing their pending changes); what cannot be closed is skipped.
+// Numbers `work_area` (open, and staying at its address until closed) as `area`, which must be
+// free.
+void OccupyArea(int area, WorkArea& work_area);
+// Closes the table of `work_area` (writing its pending changes) and frees its number; a closed one
+// is left alone.
+void CloseArea(WorkArea& work_area);
+// Closes every open table (writing their pending changes); what cannot be closed is skipped. The
+// handles stay, closed.
 void CloseAllAreas();
-// The table open in `area`, or nullptr.
-WorkArea* FindArea(int area);
-// The table open in `area`; throws DataError (no table in use) when the area is free.
-WorkArea& WorkAreaOf(int area);
-xbase::Cursor& CursorOf(int area);
-
-// The selected area number (0 when nothing was ever selected) and its selection.
-int SelectedArea();
-void SelectArea(int area);
-// The selected area's table, as WorkAreaOf.
-WorkArea& SelectedWorkArea();
-xbase::Cursor& SelectedCursor();
-
-// Selects an area for the life of the object and then restores the previous selection.
-class AreaSelection {
- public:
-  explicit AreaSelection(int area) : previous_(SelectedArea()) { SelectArea(area); }
-  ~AreaSelection() { SelectArea(previous_); }
-  AreaSelection(const AreaSelection&) = delete;
-  AreaSelection& operator=(const AreaSelection&) = delete;
-
- private:
-  int previous_;
-};
+// The error of an operation on a table that is not open (`area` names it in the description).
+DataError NoTableInUse(int area);
 
 // Set when an open is refused because another station holds the file, or an append cannot get
 // its lock; cleared before every attempt of the retry loops.

@@ -8,7 +8,6 @@
 #include "lib/data/data_error.h"
 #include "lib/data/retry.h"
 #include "lib/data/text_search.h"
-#include "lib/data/work_areas.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/number_format.h"
 
@@ -18,8 +17,8 @@ namespace {
 constexpr char kUnlockForModify[] = "UNLOCK_FOR_MODIFY";
 constexpr char kUnlockNewRec[] = "UNLOCK_NEW_REC";
 
-std::string LockAlertText(int area) {
-  WorkArea& work_area = WorkAreaOf(area);
+std::string LockAlertText(WDBTable& table) {
+  WorkArea& work_area = table.OpenArea();
   std::string text = "El dato se encuentra bloqueado: " + work_area.alias;
   if (work_area.engine == "ADSCDX") {
     text += "/" + xbase::FormatNumber(work_area.cursor->RecNo(), 10, 0);
@@ -27,16 +26,16 @@ std::string LockAlertText(int area) {
   return text;
 }
 
-std::string TableOf(int area) { return WorkAreaOf(area).cursor->table().name(); }
+std::string TableName(WDBTable& table) { return table.OpenArea().cursor->table().name(); }
 
-// The functions below take the area by reference and read it on every try: a handle closed by
-// work that an alert ran meanwhile reads 0 and fails, instead of writing to whatever table has
-// taken its area number since.
+// The functions below reach the cursor through the handle on every try: a handle closed by work
+// that an alert ran meanwhile fails with "no table in use", whatever table has taken its area
+// number since.
 
-// Runs `step` on the cursor of `area`; engine failures become DataError.
+// Runs `step` on the cursor of `table`; engine failures become DataError.
 template <typename Step>
-bool OnEngine(const int& area, const char* operation, Step&& step) {
-  WorkArea& work_area = WorkAreaOf(area);
+bool OnEngine(WDBTable& table, const char* operation, Step&& step) {
+  WorkArea& work_area = table.OpenArea();
   try {
     return step(*work_area.cursor);
   } catch (const xbase::Error& e) {
@@ -46,8 +45,8 @@ bool OnEngine(const int& area, const char* operation, Step&& step) {
 
 // OnEngine, with its errors offered to the error handler, which may have the step run again.
 template <typename Step>
-bool OnArea(const int& area, const char* operation, Step&& step) {
-  return RunOfferingRetry([&] { return OnEngine(area, operation, step); });
+bool OnTable(WDBTable& table, const char* operation, Step&& step) {
+  return RunOfferingRetry([&] { return OnEngine(table, operation, step); });
 }
 
 bool Unlock(xbase::Cursor& c) {
@@ -55,64 +54,52 @@ bool Unlock(xbase::Cursor& c) {
   return true;
 }
 
-void AddNewRecordIn(const int& area) {
-  RetryUntilDone(
-      [&] {
-        return OnArea(area, "ADD_NEW_REC", [](xbase::Cursor& c) {
-          bool appended = c.Append();
-          SetNetErr(!appended);
-          return appended;
-        });
-      },
-      [&] { return LockAlertText(area); }, AlertTiming::kAfterWait, TableOf(area));
-}
-
-void LockForModifyIn(const int& area) {
-  const uint32_t recno = WorkAreaOf(area).cursor->RecNo();
-  TextSearchHook(area, TextSearchMode::kBeforeChange);
-  RetryUntilDone(
-      [&] {
-        return OnArea(area, "LOCK_FOR_MODIFY", [&](xbase::Cursor& c) {
-          c.GoTo(recno);
-          return c.RLock();
-        });
-      },
-      [&] { return LockAlertText(area); }, AlertTiming::kBeforeWait, TableOf(area));
-}
-
 // The engine reports a failed write as an error, never as a refusal to be retried, so a release
 // is one step.
-void ReleaseIn(const int& area, const char* operation) {
-  TextSearchHook(area, TextSearchMode::kAfterChange);
-  OnArea(area, operation, Unlock);
+void Release(WDBTable& table, const char* operation) {
+  TextSearchHook(table, TextSearchMode::kAfterChange);
+  OnTable(table, operation, Unlock);
 }
 
 // The release of an edit given up after an error: nothing is offered to the error handler (the
 // first error is the one worth handling) and a failure only leaves the lock until the table closes.
-void ReleaseAfterError(const int& area) noexcept {
+void ReleaseAfterError(WDBTable& table) noexcept {
   try {
-    TextSearchHook(area, TextSearchMode::kAfterChange);
-    OnEngine(area, kUnlockForModify, Unlock);
+    TextSearchHook(table, TextSearchMode::kAfterChange);
+    OnEngine(table, kUnlockForModify, Unlock);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "record left locked until its table closes: %s\n", e.what());
   }
 }
 
-// Runs `step` on the selected area and selects that area again afterwards.
-template <typename Step>
-void OnSelectedArea(Step&& step) {
-  const int area = SelectedArea();
-  step(area);
-  SelectArea(area);
-}
-
 }  // namespace
 
-void AddNewRecord(WDBTable& table) { AddNewRecordIn(table.Area); }
+void AddNewRecord(WDBTable& table) {
+  RetryUntilDone(
+      [&] {
+        return OnTable(table, "ADD_NEW_REC", [](xbase::Cursor& c) {
+          bool appended = c.Append();
+          SetNetErr(!appended);
+          return appended;
+        });
+      },
+      [&] { return LockAlertText(table); }, AlertTiming::kAfterWait, TableName(table));
+}
 
-void LockForModify(WDBTable& table) { LockForModifyIn(table.Area); }
+void LockForModify(WDBTable& table) {
+  const uint32_t recno = table.OpenArea().cursor->RecNo();
+  TextSearchHook(table, TextSearchMode::kBeforeChange);
+  RetryUntilDone(
+      [&] {
+        return OnTable(table, "LOCK_FOR_MODIFY", [&](xbase::Cursor& c) {
+          c.GoTo(recno);
+          return c.RLock();
+        });
+      },
+      [&] { return LockAlertText(table); }, AlertTiming::kBeforeWait, TableName(table));
+}
 
-void UnlockForModify(WDBTable& table) { ReleaseIn(table.Area, kUnlockForModify); }
+void UnlockForModify(WDBTable& table) { Release(table, kUnlockForModify); }
 
 RecordEdit RecordEdit::NewRecord(WDBTable& table) {
   AddNewRecord(table);
@@ -130,24 +117,12 @@ RecordEdit::RecordEdit(RecordEdit&& other) noexcept
       release_name_(other.release_name_) {}
 
 RecordEdit::~RecordEdit() {
-  if (held_) ReleaseAfterError(table_->Area);
+  if (held_) ReleaseAfterError(*table_);
 }
 
 void RecordEdit::Commit() {
-  ReleaseIn(table_->Area, release_name_);
+  Release(*table_, release_name_);
   held_ = false;
-}
-
-void ADD_NEW_REC() { OnSelectedArea(AddNewRecordIn); }
-
-void LOCK_FOR_MODIFY() { OnSelectedArea(LockForModifyIn); }
-
-void UNLOCK_FOR_MODIFY() {
-  OnSelectedArea([](const int& area) { ReleaseIn(area, kUnlockForModify); });
-}
-
-void UNLOCK_NEW_REC() {
-  OnSelectedArea([](const int& area) { ReleaseIn(area, kUnlockNewRec); });
 }
 
 }  // namespace data

@@ -9,9 +9,10 @@
 // (wait_policy.h) the wait gives up instead with data::WaitAbandoned, and nothing is appended or
 // locked.
 //
-// Every function here acts on the table it is given and leaves the selected area alone: an alert
-// box runs a message loop, which can run other work of the program before the wait goes on, so
-// nothing here depends on what is selected while it waits.
+// Every function here acts on the table handle it is given and reaches its cursor through it on
+// every try: an alert box runs a message loop, which can run other work of the program before the
+// wait goes on; should that work close the handle, the wait fails with "no table in use" rather
+// than touch whatever table opens next in the same area number.
 
 #include "lib/data/wtable.h"
 
@@ -52,14 +53,5 @@ class RecordEdit {
   bool held_ = true;
   const char* release_name_;
 };
-
-// The same steps on the selected area, in the form code written for the suite's selected-cursor
-// convention uses: select the handle's area, then ADD_NEW_REC() or position and
-// LOCK_FOR_MODIFY(), assign, UNLOCK_NEW_REC() or UNLOCK_FOR_MODIFY(). Each leaves the area it
-// started on selected, whatever an alert's message loop selected meanwhile.
-void ADD_NEW_REC();
-void LOCK_FOR_MODIFY();
-void UNLOCK_FOR_MODIFY();
-void UNLOCK_NEW_REC();
 
 }  // namespace data

@@ -28,10 +28,10 @@ bool TableExists(const std::string& path) {
   }
 }
 
-// Closes `area` after a failed step of the open and raises `error`.
-[[noreturn]] void AbandonOpen(int area, DataError error) {
+// Closes `work_area` after a failed step of the open and raises `error`.
+[[noreturn]] void AbandonOpen(WorkArea& work_area, DataError error) {
   try {
-    CloseArea(area);
+    CloseArea(work_area);
   } catch (const DataError&) {
     // the first error is the one worth reporting
   }
@@ -61,9 +61,9 @@ WTable::~WTable() {
   }
 }
 
-void WTable::Init(std::any owner, std::string_view table, std::string_view tag, bool shared,
-                  bool read_only, std::string_view folder, std::optional<std::string> driver,
-                  bool absolute, std::string_view root) {
+void WTable::Init(std::string_view table, std::string_view tag, bool shared, bool read_only,
+                  std::string_view folder, std::optional<std::string> driver, bool absolute,
+                  std::string_view root) {
   settings::Settings& globals = settings::Current();
   std::string name = TrimBlanks(table).substr(0, 8);
   std::string tag_name = TrimBlanks(tag);
@@ -81,7 +81,6 @@ void WTable::Init(std::any owner, std::string_view table, std::string_view tag, 
   const xbase::CursorOptions options{
       shared ? xbase::ShareMode::kShared : xbase::ShareMode::kExclusive, read_only, true};
 
-  int area = 0;
   auto try_open = [&] {
     SetNetErr(false);
     std::unique_ptr<xbase::Cursor> cursor;
@@ -94,15 +93,17 @@ void WTable::Init(std::any owner, std::string_view table, std::string_view tag, 
       SetNetErr(true);
       return false;
     }
-    area = LowestFreeArea();
+    const int area = LowestFreeArea();
     Name = cursor->table().name();
-    OccupyArea(area,
-               {std::move(cursor), AliasFor(name, area), used_driver, EngineOfDriver(used_driver)});
-    SelectArea(area);
+    work_area_ = std::make_unique<WorkArea>();
+    work_area_->cursor = std::move(cursor);
+    work_area_->alias = AliasFor(name, area);
+    work_area_->driver = used_driver;
+    work_area_->engine = EngineOfDriver(used_driver);
+    OccupyArea(area, *work_area_);
     Area = area;
-    Alias = FindArea(area)->alias;
+    Alias = work_area_->alias;
     RDD = used_driver;
-    oParent = std::move(owner);
     RegisterTextSearch(*this);
     return true;
   };
@@ -111,43 +112,44 @@ void WTable::Init(std::any owner, std::string_view table, std::string_view tag, 
       name);
 
   Cargo.reset();
-  WorkArea& opened = *FindArea(area);
+  WorkArea& opened = *work_area_;
   if (opened.engine.rfind("ADS", 0) == 0) {
     if (DatabaseServer* server = InstalledDatabaseServer()) {
-      server->SetCacheRecords(area, globals.XADSCACHERECORDS);
+      server->SetCacheRecords(Area, globals.XADSCACHERECORDS);
     }
   }
   if (std::string problem = schema::CheckLayout(Name, opened.cursor->fields()); !problem.empty()) {
-    AbandonOpen(area, MissingFieldError(used_driver, path, problem));
+    AbandonOpen(opened, MissingFieldError(used_driver, path, problem));
   }
   if (!tag_name.empty()) {
     try {
       opened.cursor->SetOrder(tag_name);
     } catch (const xbase::Error& e) {
-      AbandonOpen(area, FromEngineError(e, used_driver, "USE"));
+      AbandonOpen(opened, FromEngineError(e, used_driver, "USE"));
     }
   }
 }
 
 void WTable::Axit() {
-  if (Area == 0) return;
-  int area = Area;
   Area = 0;
-  settings::Settings& globals = settings::Current();
-  if (area < static_cast<int>(globals.XTXT_SRCH_VECTOR.size())) {
-    globals.XTXT_SRCH_VECTOR[area] = {};
-  }
-  CloseArea(area);
+  if (work_area_) CloseArea(*work_area_);
 }
 
-TableHandle USE(std::any owner, std::string_view table, std::string_view tag, bool shared,
-                bool read_only, std::string_view folder, std::optional<std::string> driver,
-                bool absolute, std::string_view root) {
+WorkArea& WTable::OpenArea() {
+  if (!Used()) throw NoTableInUse(Area);
+  return *work_area_;
+}
+
+bool WTable::Used() const { return work_area_ && work_area_->cursor; }
+
+TableHandle USE(std::string_view table, std::string_view tag, bool shared, bool read_only,
+                std::string_view folder, std::optional<std::string> driver, bool absolute,
+                std::string_view root) {
   callchain::CallScope scope("USE " + TrimBlanks(table));
   // A failed open leaves no area taken, so the error handler's retry opens afresh.
   return RunOfferingRetry([&] {
     auto handle = std::make_shared<WDBTable>();
-    handle->Init(owner, table, tag, shared, read_only, folder, driver, absolute, root);
+    handle->Init(table, tag, shared, read_only, folder, driver, absolute, root);
     return handle;
   });
 }

@@ -11,14 +11,6 @@
 
 namespace settings {
 
-// One slot of the text-search registration, per area number.
-struct TextSearchSlot {
-  int flag = 0;                // 1: the table in this area feeds the word index
-  std::string document_field;  // name of the field that identifies a record's document
-  std::string table;           // the table's file name
-  std::string reserved;        // third text of the slot, kept for the suite's other modules
-};
-
 // A table that feeds the word index and the field naming its documents.
 struct TextSearchFile {
   std::string table;
@@ -35,8 +27,6 @@ struct TermPair {
   std::string replacement;
   int whole = 0;
 };
-
-inline constexpr int kTextSearchSlots = 5000;
 
 struct Settings {
   Settings();
@@ -97,8 +87,6 @@ struct Settings {
   std::vector<std::string> XAVAILABLE_FONTS = {
       "Arial",   "Arial Black", "Arial Narrow", "AvantGarde", "Century",         "Courier",
       "Calibri", "Cambria",     "Eurostyle",    "Tahoma",     "Times New Roman", "Helvetica"};
-  std::vector<TextSearchSlot> XTXT_SRCH_VECTOR =
-      std::vector<TextSearchSlot>(kTextSearchSlots);  // index = area number
   std::vector<TextSearchFile> XTXT_SRCH_FILES;
   int XNUMCOLORS = 256;
   int XMANEJO_TC = 0;

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "lib/data/date_time.h"
-#include "lib/data/work_areas.h"
 #include "lib/data/write_protocol.h"
 #include "lib/data/wtable.h"
 #include "lib/settings/settings.h"
@@ -26,7 +25,7 @@ bool IsLogged(const std::string& name) {
 
 void WriteRecord(const std::string& template_name) {
   settings::Settings& globals = settings::Current();
-  data::TableHandle log = data::USE({}, "LOG_DIAG", "LOG_DIA2");
+  data::TableHandle log = data::USE("LOG_DIAG", "LOG_DIA2");
   data::Date today = data::XDATE();
   log->GoTop();
   bool recycled = false;
@@ -51,13 +50,11 @@ void WriteRecord(const std::string& template_name) {
 
 void LogDialogOpening(const std::string& template_name) {
   if (!IsLogged(template_name)) return;
-  int previous = data::SelectedArea();
   try {
     WriteRecord(template_name);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dialog log: %s\n", e.what());
   }
-  data::SelectArea(previous);
   settings::Current().XID_MENU.reset();
 }
 

@@ -11,7 +11,6 @@
 #include "exchange/connection_side.h"
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
-#include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/clock/clock.h"
 #include "platform/xbase/cursor.h"
@@ -76,7 +75,6 @@ class ExchangeFixture : public ::testing::Test {
   void TearDown() override {
     tables_.Close();
     data::SetPerson(nullptr);
-    data::SelectArea(0);
     EXPECT_TRUE(alerts_.empty()) << alerts_.front();
   }
 

@@ -312,8 +312,6 @@ TEST_F(GetStatementTest, AMissingTableIsReportedAndLeavesNoTableOpen) {
   const int free_area = data::LowestFreeArea();
   EXPECT_THROW(Process(RoomRequest("310")), data::DataError);
   EXPECT_EQ(data::LowestFreeArea(), free_area);
-  // The statement found the stay on the exchange's own stay cursor and left it selected.
-  EXPECT_EQ(data::SelectedArea(), tables_.DET_RES2->Area);
 }
 
 }  // namespace

@@ -74,18 +74,17 @@ TEST_F(GetInfoTest, RoomAndNamesMatchAsTheHotelStoresThem) {
 
 TEST_F(GetInfoTest, OddStayValuesKeepTheirFormats) {
   // Room 102's stay: the widest count, none, no e-mail, no departure, a reservation that is gone.
-  data::SelectArea(tables_.DET_RES2->Area);
-  data::SelectedCursor().SetOrder("DET_RS30");
+  tables_.DET_RES2->SetOrder("DET_RS30");
   ASSERT_TRUE(tables_.DET_RES2->Seek(tables_.Negocio + "1" + "102"));
   const std::string first = tables_.DET_RES2->FieldGet("NOMBRE").str;
   const std::string last = tables_.DET_RES2->FieldGet("APELLIDO1").str;
-  data::LOCK_FOR_MODIFY();
+  data::RecordEdit edit = data::RecordEdit::CurrentRecord(*tables_.DET_RES2);
   tables_.DET_RES2->FieldPut("N_ADULT", xbase::Value::Numeric(9999));
   tables_.DET_RES2->FieldPut("N_NINHO", xbase::Value::Numeric(0));
   tables_.DET_RES2->FieldPut("EMAIL", xbase::Value::Character(""));
   tables_.DET_RES2->FieldPut("F_FINAL", xbase::Value::Date(0));
   tables_.DET_RES2->FieldPut("COD_RES", xbase::Value::Character("GONE"));
-  data::UNLOCK_FOR_MODIFY();
+  edit.Commit();
 
   EXPECT_EQ(BodyOf(Process(GetInfoRequest("102", first, last))),
             "<ACTIONS>\r\n"

@@ -46,8 +46,8 @@ TEST_F(DatabaseEngineTest, AFourLineAdsDefNamingTheDataFolderSelectsTheServer) {
   EXPECT_TRUE(boxes_.empty());
 
   // Tables come from the same folder through the server's driver; its clock is the local one.
-  data::TableHandle fonts = data::USE({}, "FONTS");
-  EXPECT_EQ(data::FindArea(fonts->Area)->engine, "ADSCDX");
+  data::TableHandle fonts = data::USE("FONTS");
+  EXPECT_EQ(fonts->OpenArea().engine, "ADSCDX");
   EXPECT_EQ(client.cache_records.at(fonts->Area), 0);
   data::KILLTABLA(fonts);
   EXPECT_EQ(data::DateToText(data::XDATE()), "09/07/31");

@@ -142,11 +142,11 @@ TEST_F(PrincipalTest, AStopRequestEndsWithoutAQuestionEvenWhileTheHandlerRuns) {
 }
 
 TEST_F(PrincipalTest, TheEndClosesTheKeepAliveTableBeforeTheLoopStops) {
-  frame_->XDUMMYADSTABLE = data::USE({}, "DUMMYADS");
-  const int area = frame_->XDUMMYADSTABLE->Area;
+  frame_->XDUMMYADSTABLE = data::USE("DUMMYADS");
+  const data::TableHandle keep_alive = frame_->XDUMMYADSTABLE;
   win::SendMessage(frame_->hwnd, frame::kMsgStopRequested, 0, 0);
   EXPECT_EQ(frame_->XDUMMYADSTABLE, nullptr);
-  EXPECT_EQ(data::FindArea(area), nullptr);
+  EXPECT_FALSE(keep_alive->Used());
   EXPECT_TRUE(QuitRequested());
 }
 

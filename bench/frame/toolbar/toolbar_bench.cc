@@ -10,7 +10,6 @@
 #include "frame/toolbar/price_lists.h"
 #include "frame/toolbar/user_rights.h"
 #include "lib/data/schema/layout.h"
-#include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "platform/clock/clock.h"
 #include "platform/xbase/cursor.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "exchange/server/ex_ziruvuz.h"
-#include "lib/data/work_areas.h"
 #include "lib/settings/settings.h"
 #include "lib/ui/socket_hooks.h"
 #include "platform/clock/clock.h"
@@ -77,7 +76,6 @@ class ServerFixture : public ::testing::Test {
     win::DispatchPending();  // nothing posted for this window reaches the next test's
     dynlib::SetModuleDirectory("");
     data::SetPerson(nullptr);
-    data::SelectArea(0);
     win::SetLogSink({});
     progdir::SetProgramDirectory("");
     EXPECT_TRUE(alerts_.empty()) << alerts_.front();

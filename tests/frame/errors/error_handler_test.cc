@@ -288,8 +288,8 @@ TEST_F(ErrorHandlerTest, QuittingClosesEveryTableAndEndsWithCodeOne) {
   auto quit_with_a_record_pending = [&] {
     settings::Current().PATH = program_dir + "/";
     frame::SetProgramExit({});
-    data::TableHandle businesses = data::USE({}, "NEGOCIOS");
-    data::ADD_NEW_REC();
+    data::TableHandle businesses = data::USE("NEGOCIOS");
+    data::AddNewRecord(*businesses);
     businesses->FieldPut("CODIGO", testing_support::Text("PENDIENTE"));
     Press(frame::kQuitButton);
     frame::HandleError(OpenError(), {});
@@ -311,7 +311,7 @@ TEST_F(ErrorHandlerTest, OpenServerTransactionIsRolledBackAndLogged) {
   EXPECT_EQ(Field("LOG_ROLL", 1, "MOTIVO"), "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF");
   EXPECT_EQ(Field("LOG_ROLL", 1, "USUARIO"), "ADM");
   EXPECT_EQ(Field("LOG_ROLL", 1, "NEGOCIO"), "");
-  for (int area = 1; area < 8; ++area) EXPECT_EQ(data::FindArea(area), nullptr) << area;
+  EXPECT_EQ(data::LowestFreeArea(), 1) << "every table closed";
 
   // Without an open transaction nothing is rolled back.
   frame::HandleError(OpenError(), {});
@@ -339,7 +339,7 @@ TEST_F(ErrorHandlerTest, RetryRunsTheFailedOpenAgain) {
     Create("NEGOCIOS");  // what the user fixes before pressing "Reintentar"
     return frame::kRetryButton;
   });
-  data::TableHandle table = data::USE({}, "NEGOCIOS");
+  data::TableHandle table = data::USE("NEGOCIOS");
   EXPECT_TRUE(table->Used());
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_NE(seen_[0].message.find("NEGOCIOS"), std::string::npos) << seen_[0].message;
@@ -350,7 +350,7 @@ TEST_F(ErrorHandlerTest, RetryRunsTheFailedOpenAgain) {
   std::filesystem::remove(TablePath("NEGOCIOS"));
   Press(frame::kIgnoreButton);
   try {
-    data::USE({}, "NEGOCIOS");
+    data::USE("NEGOCIOS");
     ADD_FAILURE() << "the open cannot succeed";
   } catch (const data::DataError& e) {
     EXPECT_TRUE(e.reported());
@@ -414,7 +414,7 @@ TEST_F(ErrorHandlerTest, ErrorInsideNamedOperationsListsTheirChainFromTheHandler
   {
     callchain::CallScope program("MAIN");
     callchain::CallScope frame_init("PRINCIPAL:INIT");
-    EXPECT_THROW(data::USE({}, "NEGOCIOS"), data::DataError);
+    EXPECT_THROW(data::USE("NEGOCIOS"), data::DataError);
   }
   // Raised inside a message handler, from an operation that unwound before the handler ran.
   win::Hwnd window = WindowFailingWith([] {

@@ -51,7 +51,7 @@ TEST_F(RateCheckTest, LimitDateStepsBackDaysOrMonths) {
                  std::to_string(c.cant_mon));
     clock_.SetNow(c.today);
     SetBusiness(c.check_mon, c.cant_mon);
-    data::TableHandle businesses = data::USE({}, "NEGOCIOS", "NEGOCIOS");
+    data::TableHandle businesses = data::USE("NEGOCIOS", "NEGOCIOS");
     ASSERT_TRUE(businesses->Seek("HTL01"));
     EXPECT_EQ(frame::OBT_DIA_F(*businesses).julian(), c.limit.julian());
     data::KILLTABLA(businesses);
@@ -82,7 +82,6 @@ TEST_F(RateCheckTest, WarnsAboutEachCurrencyWithoutARecentRate) {
   const std::string line = "Debe actualizar la definici\xF3n de tipos de cambio de ";
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"[Atenci\xF3n] " + line + "Dolares a Colones\r" +
                                                   line + "Yenes a Colones\r"});
-  EXPECT_EQ(data::SelectedArea(), 0);
 }
 
 TEST_F(RateCheckTest, NothingWithoutTheCheckSettingOrWithEveryRateRecent) {

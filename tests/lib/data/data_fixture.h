@@ -34,8 +34,7 @@ class DataFixture : public ::testing::Test {
   }
   void TearDown() override {
     data::SetPerson(nullptr);
-    for (int area = 1; area < 64; ++area) data::CloseArea(area);
-    data::SelectArea(0);
+    data::CloseAllAreas();
   }
 
   std::string Bases() const { return dir_.File("BASES"); }

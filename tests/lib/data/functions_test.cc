@@ -122,7 +122,7 @@ class CurrencyTest : public testing_support::DataFixture {
 };
 
 TEST_F(CurrencyTest, TheRateInForceOnADateInEitherDirection) {
-  data::TableHandle rates = data::USE({}, "T_CAMBIO", "T_CAMBIO");
+  data::TableHandle rates = data::USE("T_CAMBIO", "T_CAMBIO");
   const Date march15 = Date::FromCivil(2024, 3, 15);
   struct Case {
     const char* target;
@@ -144,25 +144,21 @@ TEST_F(CurrencyTest, TheRateInForceOnADateInEitherDirection) {
       {"01", "01", march15, std::nullopt, 1},
       {"", "02", march15, std::nullopt, 1},  // an empty target counts as equal
   };
-  const int selected = data::SelectedArea();
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(data::CAMBIO_SPEC("H1", *rates, c.target, c.source, c.on, c.column), c.factor)
         << c.target << "<-" << c.source << " col " << c.column.value_or(-1);
   }
-  EXPECT_EQ(data::SelectedArea(), selected);
 }
 
 TEST_F(CurrencyTest, TodaysRateWithDailyDrift) {
   zvclock::FakeClock clock(0, {2024, 3, 15, 10, 0, 0});
-  data::TableHandle rates = data::USE({}, "T_CAMBIO");
-  data::TableHandle other = data::USE({}, "T_CAMBIO");  // selected; must stay so
+  data::TableHandle rates = data::USE("T_CAMBIO");
   EXPECT_DOUBLE_EQ(data::CAMBIO_ACT("H1", *rates, "01", "02"), 510);
   // (15 - 10 days + 2) x 0.5 added to the rate.
   EXPECT_DOUBLE_EQ(data::CAMBIO_ACT("H1", *rates, "01", "02", 0.5, 2), 513.5);
   EXPECT_DOUBLE_EQ(data::CAMBIO_ACT("H1", *rates, "02", "01", 0.5), 1 / 512.5);
-  EXPECT_EQ(data::SelectedArea(), other->Area);
-  EXPECT_EQ(data::FindArea(rates->Area)->cursor->order(),
-            data::FindArea(rates->Area)->cursor->table().FindTag("T_CAMB2"));
+  EXPECT_EQ(rates->OpenArea().cursor->order(),
+            rates->OpenArea().cursor->table().FindTag("T_CAMB2"));
 }
 
 TEST_F(CurrencyTest, TheFolioCurrency) {
@@ -172,8 +168,8 @@ TEST_F(CurrencyTest, TheFolioCurrency) {
   Add("ENC_FOL", {{"MONEDA", Text("")}});
   Add("NEGOCIOS", {{"CODIGO", Text("H1")}, {"MON_FOL", Number(1)}, {"MONEDA_CON", Text("01")}});
   Add("NEGOCIOS", {{"CODIGO", Text("H2")}, {"MON_FOL", Number(0)}, {"MONEDA_CON", Text("05")}});
-  data::TableHandle folio = data::USE({}, "ENC_FOL");
-  data::TableHandle property = data::USE({}, "NEGOCIOS");
+  data::TableHandle folio = data::USE("ENC_FOL");
+  data::TableHandle property = data::USE("NEGOCIOS");
   EXPECT_EQ(data::GET_MON_FOLIO({}, *folio, *property), "02");
   folio->GoTo(2);
   EXPECT_EQ(data::GET_MON_FOLIO({}, *folio, *property), "01");

@@ -39,14 +39,13 @@ class TextSearchTest : public testing_support::DataFixture {
   }
   // Appends a note through the write protocol.
   void AddNote(data::WDBTable& notes, const std::string& code, const std::string& text) {
-    data::SelectArea(notes.Area);
-    data::ADD_NEW_REC();
+    data::RecordEdit edit = data::RecordEdit::NewRecord(notes);
     notes.FieldPut("NEGOCIO", Text("H1"));
     notes.FieldPut("CODIGO", Text(code));
     notes.FieldPut("CORTO", Text("SHORTWORDS"));
     notes.FieldPut("TEXTO", Text(text));
     notes.FieldPut("INFO_USER", Text("OPERADOR ESTACION"));
-    data::UNLOCK_NEW_REC();
+    edit.Commit();
   }
   // Index entries as "DOCUMENT|WORD" (free records as "free"), with their counts.
   std::map<std::string, int> Entries() {
@@ -72,7 +71,7 @@ TEST(SplitWordsTest, UpperCasesAndSkipsShortWords) {
 TEST_F(TextSearchTest, WithoutConfigurationNothingIsIndexed) {
   data::LoadTextSearchConfiguration();
   EXPECT_EQ(data::XTXT_SRCH_OBJ(), nullptr);
-  data::TableHandle notes = data::USE({}, "NOTAS");
+  data::TableHandle notes = data::USE("NOTAS");
   EXPECT_EQ(notes->SEARCH_TXT, 0);
   AddNote(*notes, "D1", "ROOM 12 SERVICE CHARGED");
   EXPECT_TRUE(Entries().empty());
@@ -82,20 +81,19 @@ using Index = std::map<std::string, int>;
 
 TEST_F(TextSearchTest, ReleasesAddWordsLocksRemoveThemAndFreedRecordsAreReused) {
   Configure();
-  data::TableHandle notes = data::USE({}, "NOTAS");
+  data::TableHandle notes = data::USE("NOTAS");
   EXPECT_EQ(notes->SEARCH_TXT, 1);
-  EXPECT_EQ(settings::Current().XTXT_SRCH_VECTOR[notes->Area].document_field, "CODIGO");
+  EXPECT_EQ(notes->OpenArea().text_search.document_field, "CODIGO");
   // Short fields, INFO_U* fields, words of 2 characters or less and the 2-character business
   // code are left out.
   AddNote(*notes, "D1", "ROOM 12 SERVICE CHARGED");
   EXPECT_EQ(Entries(), (Index{{"D1|ROOM", 1}, {"D1|SERVICE", 1}, {"D1|CHARGED", 1}}));
 
   // A change: the lock frees the old words, the release adds the new ones into free records.
-  data::SelectArea(notes->Area);
-  data::LOCK_FOR_MODIFY();
+  data::RecordEdit change = data::RecordEdit::CurrentRecord(*notes);
   EXPECT_EQ(Entries(), (Index{{"free", 3}}));
   notes->FieldPut("TEXTO", Text("ROOMS CLEANED"));
-  data::UNLOCK_FOR_MODIFY();
+  change.Commit();
   EXPECT_EQ(Entries(), (Index{{"D1|ROOMS", 1}, {"D1|CLEANED", 1}, {"free", 1}}));
 
   // A word is never taken for a longer one that begins with it: ROOM is added beside ROOMS.
@@ -104,10 +102,9 @@ TEST_F(TextSearchTest, ReleasesAddWordsLocksRemoveThemAndFreedRecordsAreReused) 
 
   // Deleting a record removes its words and adds none.
   notes->GoTop();
-  data::SelectArea(notes->Area);
-  data::LOCK_FOR_MODIFY();
+  data::RecordEdit deletion = data::RecordEdit::CurrentRecord(*notes);
   notes->Delete();
-  data::UNLOCK_FOR_MODIFY();
+  deletion.Commit();
   EXPECT_EQ(Entries(), (Index{{"D1|ROOM", 1}, {"free", 2}}));
   // Words are kept per document: ROOMS went with the first note although the second note of D1
   // has it too. Another document's words go into the free records.
@@ -117,10 +114,9 @@ TEST_F(TextSearchTest, ReleasesAddWordsLocksRemoveThemAndFreedRecordsAreReused) 
 
 TEST_F(TextSearchTest, AFreeRecordTakenByAnotherStationMeanwhileIsNotOverwritten) {
   Configure();
-  data::TableHandle notes = data::USE({}, "NOTAS");
+  data::TableHandle notes = data::USE("NOTAS");
   AddNote(*notes, "D1", "ALPHA");
-  data::SelectArea(notes->Area);
-  data::LOCK_FOR_MODIFY();  // frees ALPHA's record
+  data::RecordEdit edit = data::RecordEdit::CurrentRecord(*notes);  // frees ALPHA's record
   notes->FieldPut("TEXTO", Text("BRAVO"));
 
   // Another station holds the free record and fills it before our lock succeeds.
@@ -136,7 +132,7 @@ TEST_F(TextSearchTest, AFreeRecordTakenByAnotherStationMeanwhileIsNotOverwritten
     station->Unlock();
     station.reset();
   });
-  data::UNLOCK_FOR_MODIFY();
+  edit.Commit();
   EXPECT_EQ(Entries(), (Index{{"X9|OTHER", 1}, {"D1|BRAVO", 1}}));
 }
 

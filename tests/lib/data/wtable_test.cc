@@ -1,5 +1,5 @@
-// Table handles: opening, aliases, independent cursors, the restored selection, seeks, and the
-// errors raised for missing files, tags and fields.
+// Table handles: opening, aliases, independent cursors, closed handles, seeks, and the errors
+// raised for missing files, tags and fields.
 #include "lib/data/wtable.h"
 
 #include <gtest/gtest.h>
@@ -70,37 +70,80 @@ class WTableTest : public testing_support::DataFixture {
   }
 };
 
-TEST_F(WTableTest, UseSelectsTheNewTableWithItsTagAndNormalisesNames) {
-  TableHandle first = USE({}, "  DET_RES2XYZ ", "  DET_RS30  ");
+TEST_F(WTableTest, UseOpensTheTableWithItsTagAndNormalisesNames) {
+  TableHandle first = USE("  DET_RES2XYZ ", "  DET_RS30  ");
   EXPECT_EQ(first->Area, 1);
   EXPECT_EQ(first->Alias, "DET_RES001");
   EXPECT_EQ(first->Name, "DET_RES2");
   EXPECT_EQ(first->RDD, "DBFCDX");
   EXPECT_FALSE(first->Cargo.has_value());
-  EXPECT_EQ(data::SelectedArea(), 1);
-  EXPECT_EQ(data::SelectedCursor().order(), data::SelectedCursor().table().FindTag("DET_RS30"));
+  xbase::Cursor& cursor = *first->OpenArea().cursor;
+  EXPECT_EQ(cursor.order(), cursor.table().FindTag("DET_RS30"));
 }
 
-TEST_F(WTableTest, TwoHandlesOnOneTableKeepTheirOwnPositionTagAndSelection) {
-  TableHandle by_room = USE({}, "DET_RES2", "DET_RS30");
-  TableHandle by_res = USE({}, "DET_RES2", "DET_RES2");
+TEST_F(WTableTest, TwoHandlesOnOneTableKeepTheirOwnPositionAndTag) {
+  TableHandle by_room = USE("DET_RES2", "DET_RS30");
+  TableHandle by_res = USE("DET_RES2", "DET_RES2");
   EXPECT_EQ(by_res->Area, 2);
   EXPECT_EQ(by_res->Alias, "DET_RES002");
   ASSERT_TRUE(by_room->Seek(Stay("102")));
   by_res->GoTop();
   EXPECT_EQ(by_room->FieldGet("NOMBRE").str.substr(0, 3), "ANA");
   EXPECT_EQ(by_res->FieldGet("COD_RES").str.substr(0, 2), "R1");  // R0 is deleted
-  EXPECT_EQ(data::SelectedArea(), 2);                             // methods restore the selection
   data::KILLTABLA(by_room);
   by_res->Skip(1);
   EXPECT_EQ(by_res->FieldGet("COD_RES").str.substr(0, 2), "R2");
   EXPECT_FALSE(by_room->Used());
   // The freed area is the lowest and is taken again.
-  EXPECT_EQ(USE({}, "DET_RES2")->Area, 1);
+  EXPECT_EQ(USE("DET_RES2")->Area, 1);
+}
+
+TEST_F(WTableTest, SetOrderChangesTheControllingTagAndReportsAMissingOne) {
+  TableHandle stays = USE("DET_RES2");
+  stays->SetOrder("DET_RS30");
+  EXPECT_TRUE(stays->Seek(Stay("102")));
+  EXPECT_EQ(stays->FieldGet("NOMBRE").str.substr(0, 3), "ANA");
+  try {
+    stays->SetOrder("DET_RS99");
+    FAIL();
+  } catch (const data::DataError& e) {
+    EXPECT_EQ(e.error().GENCODE, data::EG_NOORDER);
+    EXPECT_EQ(std::string(e.error().OPERATION), "SetOrder");
+  }
+  stays->SetOrder("");  // record order
+  stays->GoTop();
+  EXPECT_EQ(stays->RecNo(), 1u);
+}
+
+// A handle closed by KILLTABLA or by the closing of every table fails with "no table in use",
+// also once another table has taken its area number.
+TEST_F(WTableTest, AClosedHandleFailsInsteadOfReachingTheTableThatTookItsArea) {
+  Create("LOG_XML");
+  for (bool close_all : {false, true}) {
+    TableHandle stays = USE("DET_RES2");
+    const int area = stays->Area;
+    if (close_all) {
+      data::CloseAllAreas();
+    } else {
+      data::KILLTABLA(stays);
+    }
+    TableHandle successor = USE("LOG_XML");
+    EXPECT_EQ(successor->Area, area) << close_all;
+    EXPECT_FALSE(stays->Used()) << close_all;
+    try {
+      stays->GoTop();
+      FAIL() << close_all;
+    } catch (const data::DataError& e) {
+      EXPECT_EQ(e.error().GENCODE, data::EG_NOTABLE) << close_all;
+    }
+    EXPECT_THROW(stays->SetOrder("DET_RS30"), data::DataError) << close_all;
+    EXPECT_TRUE(successor->Used()) << close_all;
+    data::KILLTABLA(successor);
+  }
 }
 
 TEST_F(WTableTest, SeekFindsPrefixesSkipsDeletedAndIgnoresANonLogicalSecondArgument) {
-  TableHandle stays = USE({}, "DET_RES2", "DET_RS30");
+  TableHandle stays = USE("DET_RES2", "DET_RS30");
   EXPECT_TRUE(stays->Seek(Stay("101"), Text("101")));
   EXPECT_EQ(stays->FieldGet("NOMBRE").str.substr(0, 4), "LUIS");
   EXPECT_TRUE(stays->Seek(Text("H1")));    // a prefix of the key
@@ -117,7 +160,7 @@ TEST_F(WTableTest, SeekFindsPrefixesSkipsDeletedAndIgnoresANonLogicalSecondArgum
 }
 
 TEST_F(WTableTest, FieldAccessByNameAndNumber) {
-  TableHandle stays = USE({}, "DET_RES2");
+  TableHandle stays = USE("DET_RES2");
   EXPECT_EQ(stays->FieldPos("COD_ROOMS"), 5);
   EXPECT_EQ(stays->FieldPos("NOPE"), 0);
   EXPECT_EQ(stays->FieldName(1), "NEGOCIO");
@@ -128,14 +171,14 @@ TEST_F(WTableTest, FieldAccessByNameAndNumber) {
 
 TEST_F(WTableTest, MissingFileTagOrFieldIsATypedErrorAndLeavesNoAreaOpen) {
   try {
-    USE({}, "NOTHERE");
+    USE("NOTHERE");
     FAIL();
   } catch (const data::DataError& e) {
     EXPECT_EQ(e.error().GENCODE, data::EG_OPEN);
     EXPECT_NE(e.error().FILENAME.find("NOTHERE"), std::string::npos);
   }
   try {
-    USE({}, "DET_RES2", "DET_RS99");
+    USE("DET_RES2", "DET_RS99");
     FAIL();
   } catch (const data::DataError& e) {
     EXPECT_EQ(e.error().GENCODE, data::EG_NOORDER);
@@ -144,7 +187,7 @@ TEST_F(WTableTest, MissingFileTagOrFieldIsATypedErrorAndLeavesNoAreaOpen) {
   }
   xbase::CreateTable(TablePath("ENC_RES"), {{"NEGOCIO", 'C', 15, 0, 0, 0}}, {});
   try {
-    USE({}, "ENC_RES");
+    USE("ENC_RES");
     FAIL();
   } catch (const data::DataError& e) {
     EXPECT_EQ(std::string(e.error().DESCRIPTION), "table ENC_RES lacks field CODIGO (C 10)");
@@ -156,9 +199,9 @@ TEST_F(WTableTest, TheActiveUsersSubFolderIsUsedWhenItHoldsTheTable) {
   std::filesystem::create_directories(Bases() + "/SUB1");
   schema::CreateFromLayout(Bases() + "/SUB1", *schema::FindLayout("DET_RES2"));
   settings::Current().XDBACCESS[0] = " SUB1 ";
-  EXPECT_EQ(USE({}, "DET_RES2")->RecCount(), 0u);
+  EXPECT_EQ(USE("DET_RES2")->RecCount(), 0u);
   settings::Current().XDBACCESS[0] = "SUB2";  // no such folder: the table of BASES itself
-  EXPECT_EQ(USE({}, "DET_RES2")->RecCount(), 4u);
+  EXPECT_EQ(USE("DET_RES2")->RecCount(), 4u);
 }
 
 TEST_F(WTableTest, ABlockedOpenIsRetriedAndAlertedAfterFiveSeconds) {
@@ -168,7 +211,7 @@ TEST_F(WTableTest, ABlockedOpenIsRetriedAndAlertedAfterFiveSeconds) {
   clock.SetOnAdvance([&](uint32_t tick) {
     if (tick >= 5400) holder.reset();
   });
-  TableHandle opened = USE({}, "DET_RES2");
+  TableHandle opened = USE("DET_RES2");
   EXPECT_TRUE(opened->Used());
   EXPECT_FALSE(data::NETERR());
   // Each failed try waits 100 ms and then alerts once more than 5 s have passed: the tries at
@@ -188,20 +231,20 @@ TEST_F(WTableTest, ASettingsTableOpensOnItsFirstLiveRecordAndMayLackOptionalFiel
   ASSERT_TRUE(c.RLock());
   c.Delete();
   c.Unlock();
-  EXPECT_EQ(USE({}, "F_DIZU", "F_DIZU")->FieldGet("IP_ADDR").str.substr(0, 9), "127.0.0.1");
+  EXPECT_EQ(USE("F_DIZU", "F_DIZU")->FieldGet("IP_ADDR").str.substr(0, 9), "127.0.0.1");
 
   xbase::CreateTable(
       TablePath("F_SYS"),
       {{"T_FONT", 'C', 20, 0, 0, 0}, {"MAXCOMMIT", 'N', 3, 0, 0, 0}, {"GRAYED", 'N', 1, 0, 0, 0}},
       {});
-  TableHandle system = USE({}, "F_SYS");
+  TableHandle system = USE("F_SYS");
   EXPECT_EQ(system->FieldPos("P_FONT"), 0);
 }
 
 TEST_F(WTableTest, KilltablaOfAnEmptyHandleDoesNothing) {
   TableHandle empty;
   data::KILLTABLA(empty);
-  TableHandle open = USE({}, "DET_RES2");
+  TableHandle open = USE("DET_RES2");
   data::KILLTABLA(open);
   data::KILLTABLA(open);
   EXPECT_EQ(data::LowestFreeArea(), 1);

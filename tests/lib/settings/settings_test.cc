@@ -25,10 +25,8 @@ TEST(SettingsTest, PathPrefixesNamesWithTheProgramFolder) {
 
 TEST(SettingsTest, ResetUndoesChanges) {
   settings::Current().DEF_RDD = "ADSCDX";
-  settings::Current().XTXT_SRCH_VECTOR[7].flag = 1;
   settings::Reset();
   EXPECT_EQ(settings::Current().DEF_RDD, "");
-  EXPECT_EQ(settings::Current().XTXT_SRCH_VECTOR[7].flag, 0);
 }
 
 }  // namespace

@@ -78,9 +78,7 @@ TEST_F(DialogLogTest, ShortLivedDialogsAndMissingTableLeaveNoTrace) {
   }
   EXPECT_TRUE(Dialogs().empty());
   std::filesystem::remove_all(Bases());
-  data::SelectArea(0);
   EXPECT_NO_THROW(ui::LogDialogOpening("EXCHANGE"));
-  EXPECT_EQ(data::SelectedArea(), 0);
 }
 
 }  // namespace
