@@ -92,7 +92,8 @@ void LockForModify(WDBTable& table) {
   RetryUntilDone(
       [&] {
         return OnTable(table, "LOCK_FOR_MODIFY", [&](xbase::Cursor& c) {
-          c.GoTo(recno);
+          // Back on the record when what an alert ran moved the cursor; the lock reads it anew.
+          if (c.RecNo() != recno) c.GoTo(recno);
           return c.RLock();
         });
       },
