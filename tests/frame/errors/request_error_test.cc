@@ -180,7 +180,7 @@ TEST_F(RequestErrorTest, OutsideARequestTheWindowStillRunsTheOperationAgain) {
     std::filesystem::rename(Bases() + "/GONE.DBF", Bases() + "/DET_FOL.DBF");  // fixed meanwhile
     return frame::kRetryButton;
   });
-  data::TableHandle table = data::USE({}, "DET_FOL");
+  data::TableHandle table = data::USE("DET_FOL");
   EXPECT_TRUE(table->Used());
   data::KILLTABLA(table);
   ASSERT_EQ(seen_.size(), 1u);
