@@ -3,7 +3,6 @@
 #include "exchange/add_cargo.h"
 #include "exchange/reply_body.h"
 #include "exchange/room_service_order.h"
-#include "lib/data/data_error.h"
 #include "lib/data/text_fields.h"
 #include "platform/eventlog/event_log.h"
 
