@@ -19,7 +19,16 @@ void ExchangeTables::Open() {
   Negocio = data::PadCut(business, schema::kBusinessWidth);
 }
 
+void ExchangeTables::KeepOpenBetweenRequests() {
+  for (const char* name :
+       {"TRANSACS", "ENC_FOL", "DET_FOL", "DET_FOL2", "F_HOTEL", "F_HOTEL3", "F_VENTAS", "T_CAMBIO"}) {
+    kept_open.push_back(data::USE(name));
+  }
+}
+
 void ExchangeTables::Close() {
+  for (data::TableHandle& table : kept_open) data::KILLTABLA(table);
+  kept_open.clear();
   for (data::TableHandle* table :
        {&F_DIZU, &NEGOCIOS, &U_DIZU, &DEFMAIL, &LOG_XML, &DET_RES2, &ENC_RES, &ENC_RACK}) {
     data::KILLTABLA(*table);

@@ -4,6 +4,7 @@
 // it goes; the actions use these cursors (and open their own for anything else).
 
 #include <string>
+#include <vector>
 
 #include "lib/data/wtable.h"
 
@@ -19,10 +20,18 @@ struct ExchangeTables {
   data::TableHandle ENC_RES;   // reservation headers
   data::TableHandle ENC_RACK;  // rate plans
   std::string Negocio;         // 15 characters, blank-padded
+  // Tables the actions open for each request, held open between requests when the site asks
+  // for it (KeepOpenBetweenRequests): the actions' own opens then share these tables' files and
+  // index pages instead of opening them anew. Nothing reads these handles.
+  std::vector<data::TableHandle> kept_open;
 
   // Opens the tables of the program directory's BASES folder, each on the tag of its own name,
   // and takes the business code from DEFMAIL. A missing table or field throws data::DataError.
   void Open();
+  // Opens the tables that ROOM SERVICE and GETSTATEMENT use and holds them between requests, so
+  // that each request finds their files open and their index pages read. Another station cannot
+  // open them exclusively (pack, reindex) while they are held.
+  void KeepOpenBetweenRequests();
   // Closes every table that is open; safe to call more than once.
   void Close();
 };

@@ -158,6 +158,7 @@ void EX_ZIRUVUZ::Terminar(intptr_t result) { EndDialog(result); }
 void EX_ZIRUVUZ::ABRIRBASES() {
   callchain::CallScope scope("EX_ZIRUVUZ:ABRIRBASES");
   tables_.Open();  // replaces the business code with DEFMAIL's
+  if (settings_.keep_tables_open) tables_.KeepOpenBetweenRequests();
 }
 
 void EX_ZIRUVUZ::CERRARBASES() { tables_.Close(); }

@@ -24,5 +24,6 @@ ExchangeSettings ReadExchangeSettings() {
           Count("BadUserLimit", defaults.bad_user_limit),
           Count("BadUserLockMinutes", defaults.bad_user_lock_minutes),
           win::GetProfileString(kSection, "TlsCertificate", ""),
-          win::GetProfileString(kSection, "TlsKey", "")};
+          win::GetProfileString(kSection, "TlsKey", ""),
+          win::GetProfileInt(kSection, "KeepTablesOpen", 0) == 1};
 }

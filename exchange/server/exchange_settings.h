@@ -30,6 +30,11 @@ struct ExchangeSettings {
   // text, as before.
   std::string tls_certificate;
   std::string tls_key;
+  // KeepTablesOpen: 1 holds the tables of ROOM SERVICE and GETSTATEMENT (folios, transactions,
+  // hotel settings, exchange rates) open between requests, so that a request does not open and
+  // read them anew; another station cannot open them exclusively while the program runs. 0 opens
+  // them for each request, as before.
+  bool keep_tables_open = false;
 };
 
 ExchangeSettings ReadExchangeSettings();

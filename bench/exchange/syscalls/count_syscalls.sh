@@ -9,14 +9,17 @@
 # closes), the last by call and by file.
 # Usage: count_syscalls.sh BUILD_DIR [ACTION...]   (ACTION getinfo, roomservice or statement,
 #        default all three; BUILD_DIR holds the program and bench/exchange/serving_load; needs
-#        strace; ZV_KEEP_TRACE=DIR keeps each action's trace there)
+#        strace; ZV_KEEP_TRACE=DIR keeps each action's trace there; ZV_EXCHANGE_SETTINGS="KEY=VALUE
+#        ..." adds those settings to [Exchange], for example KeepTablesOpen=1)
 set -euo pipefail
 if [ "${1:-}" != --port ]; then
   build=$(realpath "$1")
   shift
+  settings=$'[Exchange]\r\nServeDuringPause=1\r\n'
+  for setting in ${ZV_EXCHANGE_SETTINGS:-}; do settings+="$setting"$'\r\n'; done
   for action in ${*:-getinfo roomservice statement}; do
     echo "== $action"
-    ZV_INI=$'[Exchange]\r\nServeDuringPause=1\r\n' \
+    ZV_INI=$settings \
       "$(dirname "$0")/../support/run_against_program.sh" "$build" "$(realpath "$0")" \
       "$build" "$action"
   done

@@ -1,0 +1,80 @@
+// KeepTablesOpen in ziruvuz.ini: the server window holds the tables of ROOM SERVICE and
+// GETSTATEMENT open between requests, so requests open no file; without it a station can open
+// those tables exclusively between requests, as before.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/progdir/program_dir.h"
+#include "platform/win/profile.h"
+#include "platform/xbase/counting_env.h"
+#include "platform/xbase/cursor.h"
+#include "platform/xbase/error.h"
+#include "tests/exchange/request_text.h"
+#include "tests/exchange/server/server_fixture.h"
+#include "tests/support/fault_env.h"
+
+namespace {
+
+using testing_support::Envelope;
+using testing_support::Login;
+
+std::string Request(const std::string& actions) {
+  return Envelope(Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS>" + actions + "</ACTIONS>");
+}
+
+std::string RoomService(const std::string& order) {
+  return Request(
+      "<Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>" + order +
+      "</Ordernumber><ITEM><Code>CAF</Code><Descrip>Cafe</Descrip><Quantity>2</Quantity>"
+      "<Price>10.00</Price><Tax1>13</Tax1><Tax2>10</Tax2><Tax3>0</Tax3><Notes></Notes></ITEM>");
+}
+
+const std::string kStatement = Request("<Action>GETSTATEMENT</Action><Room>101</Room>");
+
+class KeepTablesOpenTest : public testing_support::ServerFixture,
+                           public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    progdir::SetProgramDirectory(dir_.path().string());
+    std::ofstream(win::ProfilePath(), std::ios::binary)
+        << "[Exchange]\r\nKeepTablesOpen=" << (GetParam() ? "1" : "0") << "\r\n";
+    ServerFixture::SetUp();
+  }
+};
+
+TEST_P(KeepTablesOpenTest, HeldTablesCannotBeOpenedExclusivelyOthersCan) {
+  const bool kept = GetParam();
+  ASSERT_NE(Exchange(RoomService("K-1")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
+  bool opened_exclusively = true;
+  try {
+    xbase::Cursor folio_lines(Bases() + "/DET_FOL.DBF", {xbase::ShareMode::kExclusive, false, true});
+  } catch (const xbase::Error& e) {
+    EXPECT_EQ(e.kind(), xbase::ErrorKind::kSharingViolation);
+    opened_exclusively = false;
+  }
+  EXPECT_EQ(opened_exclusively, !kept);
+}
+
+TEST_P(KeepTablesOpenTest, RequestsOpenNoFileWhenTheirTablesAreHeld) {
+  const bool kept = GetParam();
+  ASSERT_NE(Exchange(RoomService("K-1")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
+  ASSERT_NE(Exchange(kStatement).find("<ROOM_INFORMATION"), std::string::npos);
+
+  xbase::CountingEnv env;
+  testing_support::ScopedEnv counting(env);
+  EXPECT_NE(Exchange(RoomService("K-2")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
+  EXPECT_NE(Exchange(kStatement).find("<ROOM_INFORMATION"), std::string::npos);
+  if (kept) {
+    EXPECT_EQ(env.counts().opens, 0u);
+  } else {
+    EXPECT_GT(env.counts().opens, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setting, KeepTablesOpenTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Kept" : "OpenedPerRequest";
+                         });
+
+}  // namespace
