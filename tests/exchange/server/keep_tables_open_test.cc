@@ -11,26 +11,24 @@
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
 #include "tests/exchange/request_text.h"
+#include "tests/exchange/room_service_fixture.h"
 #include "tests/exchange/server/server_fixture.h"
 #include "tests/support/fault_env.h"
 
 namespace {
 
 using testing_support::Envelope;
+using testing_support::ItemXml;
 using testing_support::Login;
-
-std::string Request(const std::string& actions) {
-  return Envelope(Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS>" + actions + "</ACTIONS>");
-}
+using testing_support::RoomServiceRequest;
 
 std::string RoomService(const std::string& order) {
-  return Request(
-      "<Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>" + order +
-      "</Ordernumber><ITEM><Code>CAF</Code><Descrip>Cafe</Descrip><Quantity>2</Quantity>"
-      "<Price>10.00</Price><Tax1>13</Tax1><Tax2>10</Tax2><Tax3>0</Tax3><Notes></Notes></ITEM>");
+  return RoomServiceRequest("<Room>101</Room><Ordernumber>" + order + "</Ordernumber>" +
+                            ItemXml({"CAF", "Cafe", "2", "10.00", "13", "10", "0"}));
 }
 
-const std::string kStatement = Request("<Action>GETSTATEMENT</Action><Room>101</Room>");
+const std::string kStatement = Envelope(
+    Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS><Action>GETSTATEMENT</Action><Room>101</Room></ACTIONS>");
 
 class KeepTablesOpenTest : public testing_support::ServerFixture,
                            public testing::WithParamInterface<bool> {
