@@ -24,6 +24,10 @@ bool IsFolder(const std::string& path);
 // True for a character that separates folders in a path on this system.
 bool IsSeparator(char c);
 
+// True when `path` names the same place whatever the current folder (or, on Windows, the
+// current drive) is.
+bool IsAbsolutePath(const std::string& path);
+
 // `path` with every separator written as this system writes it: the folder settings come from
 // the suite's Windows stations with backslashes, and messages show paths the way the system does.
 std::string NativeSeparators(std::string path);

@@ -74,6 +74,8 @@ bool IsFolder(const std::string& path) {
 
 bool IsSeparator(char c) { return c == '/'; }
 
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 std::string NativeSeparators(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/folders/folders.h"
 #include "platform/folders/windows_text.h"
@@ -61,6 +62,14 @@ bool IsFolder(const std::string& path) {
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAbsolutePath(const std::string& path) {
+  // "C:\x" or a network path "\\server\share\x"; "\x" and "C:x" depend on the current drive
+  // or on that drive's current folder.
+  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                     path[1] == ':' && IsSeparator(path[2]);
+  return drive || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
+}
 
 std::string NativeSeparators(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');

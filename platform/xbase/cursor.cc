@@ -19,7 +19,6 @@ Cursor::Cursor(const std::string& path, const CursorOptions& options)
     : hide_deleted_(options.hide_deleted) {
   table_ = Table::Open(path, {options.mode, options.read_only});
   id_ = table_->NewCursorId();
-  GoTop();
 }
 
 Cursor::~Cursor() {
@@ -83,8 +82,29 @@ uint32_t Cursor::RecCount() {
 
 // ---- reading and writing fields ----
 
-Value Cursor::Get(int field) const {
+bool Cursor::Eof() {
+  SettlePendingTop();
+  return eof_;
+}
+
+bool Cursor::Bof() {
+  SettlePendingTop();
+  return bof_;
+}
+
+uint32_t Cursor::RecNo() {
+  SettlePendingTop();
+  return recno_;
+}
+
+bool Cursor::Deleted() {
+  SettlePendingTop();
+  return record_[0] == '*';
+}
+
+Value Cursor::Get(int field) {
   RequireOpen();
+  SettlePendingTop();
   if (field < 0 || field >= FieldCount()) {
     throw Error(ErrorKind::kNoSuchField, table_->path(),
                 "no field number " + std::to_string(field + 1));
@@ -97,17 +117,19 @@ Value Cursor::Get(int field) const {
   return Value::Character(table_->ReadMemo(DecodeMemoBlock(f, record_.data(), table_->path())));
 }
 
-Value Cursor::Get(std::string_view name) const { return Get(FieldOrThrow(name)); }
+Value Cursor::Get(std::string_view name) { return Get(FieldOrThrow(name)); }
 
-std::string_view Cursor::Raw(int field) const {
+std::string_view Cursor::Raw(int field) {
+  SettlePendingTop();
   return FieldBytes(fields().at(field), record_.data());
 }
 
 void Cursor::Put(std::string_view name, const Value& value) { Put(FieldOrThrow(name), value); }
 
-void Cursor::RequireWritableRecord() const {
+void Cursor::RequireWritableRecord() {
   RequireOpen();
   table_->RequireWritable();
+  SettlePendingTop();
   if (eof_) throw Error(ErrorKind::kArgument, table_->path(), "no current record to write");
   if (!IsLocked() && !table_->exclusive()) {
     throw Error(ErrorKind::kLock, table_->path(),
@@ -248,6 +270,7 @@ void Cursor::ReleaseLocks() {
 
 bool Cursor::RLock() {
   RequireOpen();
+  SettlePendingTop();
   if (eof_) return false;
   FlushRecord();
   for (auto it = locks_.begin(); it != locks_.end();) {
@@ -299,6 +322,7 @@ bool Cursor::Append() {
   is_new_ = true;
   dirty_ = true;
   eof_ = bof_ = found_ = false;
+  top_pending_ = false;
   position_.reset();
   return true;
 }
@@ -309,6 +333,7 @@ void Cursor::Load(uint32_t recno) {
   if (recno >= 1 && table_->ReadRecord(recno, record_)) {
     recno_ = recno;
     eof_ = false;
+    top_pending_ = false;
   } else {
     SetEof();
   }
@@ -320,7 +345,18 @@ void Cursor::SetEof() {
   record_ = BlankRecord(fields(), table_->header().record_length);
   original_ = record_;
   eof_ = true;
+  top_pending_ = false;
   position_.reset();
+}
+
+void Cursor::SettlePendingTop() {
+  // A closed cursor keeps what it showed last; its reads are refused elsewhere.
+  if (!top_pending_ || !table_) return;
+  // As GoTop in physical order: a controlling tag set since the open does not move the cursor.
+  if (!SettlePhysical(1, true)) {
+    SetEof();
+    bof_ = true;
+  }
 }
 
 std::optional<KeyEntry> Cursor::TagFirst(bool from_top) {
@@ -361,6 +397,7 @@ bool Cursor::SettleOnTag(std::optional<KeyEntry> entry, bool forward) {
       recno_ = entry->recno;
       original_ = record_;
       eof_ = false;
+      top_pending_ = false;
       position_ = entry;
       return true;
     }
@@ -375,6 +412,7 @@ bool Cursor::SettlePhysical(uint32_t recno, bool forward) {
       recno_ = recno;
       original_ = record_;
       eof_ = false;
+      top_pending_ = false;
       position_.reset();
       return true;
     }
@@ -414,6 +452,7 @@ void Cursor::GoTo(uint32_t recno) {
 
 void Cursor::Skip(int64_t n) {
   RequireOpen();
+  SettlePendingTop();
   FlushRecord();
   found_ = false;
   bof_ = false;
@@ -472,6 +511,7 @@ size_t Cursor::ReadRun(std::string_view key_prefix, size_t max_records,
   if (order_ < 0) {
     throw Error(ErrorKind::kArgument, table_->path(), "reading ahead needs a controlling tag");
   }
+  SettlePendingTop();
   FlushRecord();
   found_ = bof_ = false;
   if (eof_ || max_records == 0) return 0;

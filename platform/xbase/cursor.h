@@ -35,7 +35,8 @@ struct CursorOptions {
 class Cursor {
  public:
   // Opens the table at `path`; ".DBF" may be left out and the name is matched without regard
-  // to case. The cursor starts on the first record in physical order.
+  // to case. The cursor starts on the first record in physical order, read only when something
+  // asks for the position or the record (most users seek first, which repositions anyway).
   explicit Cursor(const std::string& path, const CursorOptions& options = {});
   ~Cursor();  // writes pending changes and releases the locks
   Cursor(const Cursor&) = delete;
@@ -69,18 +70,18 @@ class Cursor {
   void GoBottom();
   void GoTo(uint32_t recno);
 
-  bool Eof() const { return eof_; }
-  bool Bof() const { return bof_; }
+  bool Eof();
+  bool Bof();
   bool Found() const { return found_; }
-  uint32_t RecNo() const { return recno_; }
+  uint32_t RecNo();
   uint32_t RecCount();
 
-  Value Get(int field) const;
-  Value Get(std::string_view name) const;
-  std::string_view Raw(int field) const;  // the bytes as stored in the record
+  Value Get(int field);
+  Value Get(std::string_view name);
+  std::string_view Raw(int field);  // the bytes as stored in the record
   void Put(int field, const Value& value);
   void Put(std::string_view name, const Value& value);
-  bool Deleted() const { return record_[0] == '*'; }
+  bool Deleted();
   void Delete();
   void Recall();
 
@@ -98,7 +99,9 @@ class Cursor {
  private:
   int FieldOrThrow(std::string_view name) const;
   void RequireOpen() const;
-  void RequireWritableRecord() const;
+  void RequireWritableRecord();
+  // Reads the first record in physical order when the cursor, just opened, has not yet.
+  void SettlePendingTop();
   // A unique tag holds one entry per key: the first record with it.
   bool HasKey(int cdx_tag, const std::string& key);
   void ReinstateUniqueKey(int tag, const std::string& key);
@@ -109,7 +112,7 @@ class Cursor {
   void Load(uint32_t recno);  // reads the record, or blanks it for the end-of-file position
   void SetEof();
   void GoEnd(bool top);  // first or last visible record in the current order
-  bool Visible() const { return !(hide_deleted_ && Deleted()); }
+  bool Visible() const { return !(hide_deleted_ && record_[0] == '*'); }
   // Index navigation on the controlling tag, honouring a descending tag's reversed order.
   std::optional<KeyEntry> TagFirst(bool from_top);
   std::optional<KeyEntry> TagStep(const KeyEntry& from, bool forward);
@@ -136,6 +139,9 @@ class Cursor {
   std::optional<KeyEntry> position_;  // the current record's entry in the controlling tag
   std::set<uint32_t> locks_;
   bool file_locked_ = false;
+  // Just opened: on the first record in physical order, not read yet. Whatever settles the
+  // cursor on a position (a read, the end of file, an append) clears it.
+  bool top_pending_ = true;
 };
 
 }  // namespace xbase

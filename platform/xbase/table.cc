@@ -13,10 +13,30 @@
 namespace xbase {
 namespace {
 
-// Tables open in this process, by file identity.
-std::map<FileIdentity, std::weak_ptr<Table>>& Registry() {
-  static std::map<FileIdentity, std::weak_ptr<Table>> registry;
+// Tables open in this process, by file identity and by the absolute paths they were opened by.
+// A path finds its table without asking the system only while that table is open: a file in use
+// is not replaced by the suite's programs (they need it to themselves), and our own swap forgets
+// the paths before it replaces one.
+struct OpenTables {
+  std::map<FileIdentity, std::weak_ptr<Table>> by_identity;
+  std::map<std::string, std::weak_ptr<Table>> by_path;
+};
+
+OpenTables& Registry() {
+  static OpenTables registry;
   return registry;
+}
+
+// Throws when `existing`, open in this process, may not be opened again with `options`.
+void RequireShareable(const Table& existing, const OpenOptions& options) {
+  if (existing.exclusive() || options.mode == ShareMode::kExclusive) {
+    throw Error(ErrorKind::kSharingViolation, existing.path(),
+                "table is already open in this program in a mode that forbids this open", 32);
+  }
+  if (existing.read_only() && !options.read_only) {
+    throw Error(ErrorKind::kReadOnly, existing.path(),
+                "table is already open read-only in this program");
+  }
 }
 
 std::string UpperBaseName(const std::string& path) {
@@ -96,27 +116,35 @@ std::string ResolveTablePath(const std::string& path) {
 }
 
 std::shared_ptr<Table> Table::Open(const std::string& path, const OpenOptions& options) {
-  const auto [dbf_path, id] = FindTable(path);
-  auto& registry = Registry();
-  if (auto it = registry.find(id); it != registry.end()) {
-    if (auto existing = it->second.lock()) {
-      if (existing->exclusive() || options.mode == ShareMode::kExclusive) {
-        throw Error(ErrorKind::kSharingViolation, dbf_path,
-                    "table is already open in this program in a mode that forbids this open", 32);
+  OpenTables& registry = Registry();
+  const std::string spelled = WithTableExtension(path);
+  // A relative path could name another file once the current folder changes.
+  const bool keyed = folders::IsAbsolutePath(spelled);
+  if (keyed) {
+    if (auto it = registry.by_path.find(spelled); it != registry.by_path.end()) {
+      if (auto existing = it->second.lock()) {
+        RequireShareable(*existing, options);
+        return existing;
       }
-      if (existing->read_only() && !options.read_only) {
-        throw Error(ErrorKind::kReadOnly, dbf_path,
-                    "table is already open read-only in this program");
-      }
-      return existing;
     }
   }
-  File dbf = File::Open(dbf_path, options.read_only, options.mode);
-  std::shared_ptr<Table> table(new Table(std::move(dbf), options));
-  table->identity_ = id;
-  registry[id] = table;
+  const auto [dbf_path, id] = FindTable(path);
+  std::shared_ptr<Table> table;
+  if (auto it = registry.by_identity.find(id); it != registry.by_identity.end()) {
+    table = it->second.lock();
+  }
+  if (table) {
+    RequireShareable(*table, options);
+  } else {
+    table.reset(new Table(File::Open(dbf_path, options.read_only, options.mode), options));
+    table->identity_ = id;
+    registry.by_identity[id] = table;
+  }
+  if (keyed) registry.by_path[spelled] = table;
   return table;
 }
+
+void ForgetOpenTablePaths() { Registry().by_path.clear(); }
 
 Table::Table(File dbf, const OpenOptions& options)
     : dbf_(std::move(dbf)), mode_(options.mode), read_only_(options.read_only) {
@@ -130,10 +158,12 @@ Table::Table(File dbf, const OpenOptions& options)
 }
 
 Table::~Table() {
-  auto& registry = Registry();
-  if (auto it = registry.find(identity_); it != registry.end() && it->second.expired()) {
-    registry.erase(it);
+  OpenTables& registry = Registry();
+  if (auto it = registry.by_identity.find(identity_);
+      it != registry.by_identity.end() && it->second.expired()) {
+    registry.by_identity.erase(it);
   }
+  std::erase_if(registry.by_path, [](const auto& entry) { return entry.second.expired(); });
   if (exclusive() && !read_only_) {
     try {
       WriteEndOfFileMark();

@@ -40,11 +40,17 @@ std::string ResolveTablePath(const std::string& path);
 // `path` with ".DBF" added when it has no extension.
 std::string WithTableExtension(const std::string& path);
 
+// Makes the next open of every table look its file up again, as the files behind the paths
+// tables were opened by are about to change (a swap of a table's files).
+void ForgetOpenTablePaths();
+
 class Table {
  public:
   // Opens the existing table named by `path` (found as ResolveTablePath finds it) or returns the
-  // one this process already has open. Throws Error: kOpen when there is no such table,
-  // kSharingViolation when the modes conflict (here or with another process).
+  // one this process already has open; one open by the same absolute path is found without a
+  // file call. Throws Error: kOpen when there is no such table, kSharingViolation when the modes
+  // conflict (here or with another process), kReadOnly when it is open read-only here and
+  // `options` would write.
   static std::shared_ptr<Table> Open(const std::string& path, const OpenOptions& options);
   ~Table();
 

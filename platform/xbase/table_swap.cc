@@ -7,6 +7,7 @@
 #include "platform/folders/folders.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/file.h"
+#include "platform/xbase/table.h"
 
 namespace xbase {
 namespace {
@@ -58,6 +59,7 @@ SwapFolder::SwapFolder(const std::string& dbf_path) {
 }
 
 void SwapFolder::PutOldFilesBack() const {
+  ForgetOpenTablePaths();
   for (const std::string& name : folders::ListFiles(old_dir))
     RenameFile(Join(old_dir, name), Join(dir, name));
   SyncFolder(dir);
@@ -96,6 +98,8 @@ void TableSwap::Commit() {
   SyncFolder(folder_.new_dir);
   MakeFolder(folder_.old_dir);
   const std::string table = Join(folder_.dir, folder_.dbf_name);
+  // The table's path is about to name the new files, while the old ones may still be open here.
+  ForgetOpenTablePaths();
   RenameFile(table, Join(folder_.old_dir, folder_.dbf_name));
   try {
     for (const std::string& name : fresh) {

@@ -1,5 +1,6 @@
 // What the engine asks of the operating system: companions found whatever their case, and the
-// file calls of an open and of a shared seek, counted through the engine's Env. On a file
+// file calls of an open, of a second open of the same table and of a shared seek, counted
+// through the engine's Env. On a file
 // server every call is a round trip, so a call more per seek is a cost every station pays.
 #include <gtest/gtest.h>
 
@@ -93,10 +94,39 @@ TEST(FileCallsTest, OpenAndSharedSeekMakeNoCallTheyDoNotNeed) {
   EXPECT_EQ(env.counts().Total(), 4u);
 
   env.Reset();
-  Cursor again(path);  // the same table, open already in this process: shared, not reopened
-  // Its identity, and the first record the new cursor stands on.
-  EXPECT_EQ(env.counts().look_ups, 1u);
-  EXPECT_EQ(env.counts().Total(), 2u);
+  Cursor again(path);  // the same table by the same path: shared, not reopened, not looked up
+  again.SetOrder("ROOM");
+  EXPECT_EQ(env.counts().Total(), 0u);
+  // The seek repositions, so the first record the cursor was opened on is never read: the seek
+  // costs what the first cursor's did.
+  ASSERT_TRUE(again.Seek(Value::Character("102")));
+  EXPECT_EQ(env.counts().Total(), 4u);
+}
+
+TEST(FileCallsTest, AnotherSpellingOfAnOpenTableIsLookedUpAndFindsTheSameTable) {
+  TempDir dir;
+  const std::string path = MakeRooms(dir);
+  Cursor first(path);
+  CountingEnv env;
+  ScopedEnv installed(env);
+  struct Case {
+    std::string path;
+    bool looked_up;  // a spelling not yet seen; a system that ignores case may need one call less
+  };
+  const Case cases[] = {
+      {path, false},
+      {dir.File("ROOMS"), false},  // the same path once ".DBF" is added
+      {dir.File("rooms.dbf"), true},
+      {dir.File("rooms.dbf"), false},  // found by that spelling now
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    env.Reset();
+    Cursor again(c.path);
+    EXPECT_EQ(&again.table(), &first.table());
+    EXPECT_EQ(env.counts().look_ups > 0, c.looked_up);
+    EXPECT_EQ(env.counts().Total(), env.counts().look_ups);
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Position {
   bool operator==(const Position&) const = default;
 };
 
-Position Where(const Cursor& c) { return {c.RecNo(), c.Eof()}; }
+Position Where(Cursor& c) { return {c.RecNo(), c.Eof()}; }
 
 // What skipping one by one reads from the cursor's position while keys begin with `prefix`.
 std::vector<std::string> SkipRun(Cursor& c, const std::string& prefix, size_t max) {
