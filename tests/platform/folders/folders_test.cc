@@ -1,4 +1,5 @@
-// Finding and listing files without regard to case: the same contract on every system.
+// Finding and listing files without regard to case, and telling absolute paths from relative
+// ones: the same contract on every system.
 #include "platform/folders/folders.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,19 @@ TEST_F(FoldersTest, ListingNamesTheFilesOnlyInOrder) {
   EXPECT_TRUE(folders::IsFolder(dir_.File("Bases.dbf")));
   EXPECT_FALSE(folders::IsFolder(dir_.File("ADS.DEF")));
   EXPECT_TRUE(folders::ListFiles(dir_.File("missing")).empty());
+}
+
+// Only a path that names one place whatever the current folder (and drive) is may be remembered
+// as naming a file.
+TEST(AbsolutePathTest, OnlyPathsFromTheRootAreAbsolute) {
+  TempDir dir;
+  EXPECT_TRUE(folders::IsAbsolutePath(dir.File("ROOMS.DBF")));
+  // Relative everywhere; on Windows the last two depend on the current drive's folder or on the
+  // current drive.
+  for (const char* path : {"", "ROOMS.DBF", "BASES/ROOMS.DBF", "./ROOMS.DBF", "../ROOMS.DBF",
+                           "C:ROOMS.DBF", "\\ROOMS.DBF"}) {
+    EXPECT_FALSE(folders::IsAbsolutePath(path)) << path;
+  }
 }
 
 }  // namespace

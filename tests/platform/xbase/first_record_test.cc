@@ -16,20 +16,16 @@ namespace {
 
 using testing_support::TempDir;
 
-struct Room {
-  const char* number;
-  bool deleted;
-};
-
-// ROOMS.DBF holding `rooms` in this physical order, with a tag on the room number.
-std::string MakeRooms(const TempDir& dir, const std::vector<Room>& rooms) {
+// ROOMS.DBF holding `rooms` in this physical order ("101*": room 101, deleted), with a tag on
+// the room number.
+std::string MakeRooms(const TempDir& dir, const std::vector<std::string>& rooms) {
   const std::string path = dir.File("ROOMS.DBF");
   CreateTable(path, {{"ROOM", 'C', 6}}, {{"ROOM", "ROOM", ""}});
   Cursor c(path, {ShareMode::kExclusive, false, false});
-  for (const Room& room : rooms) {
+  for (const std::string& room : rooms) {
     c.Append();
-    c.Put("ROOM", Value::Character(room.number));
-    if (room.deleted) c.Delete();
+    c.Put("ROOM", Value::Character(room.substr(0, 3)));
+    if (room.ends_with('*')) c.Delete();
   }
   c.Commit();
   return path;
@@ -61,9 +57,21 @@ const Operation kOperations[] = {
     {"Bof", [](Cursor& c) { return std::to_string(c.Bof()); }},
     {"Deleted", [](Cursor& c) { return std::to_string(c.Deleted()); }},
     {"Raw", [](Cursor& c) { return std::string(c.Raw(0)); }},
-    {"Skip forward", [](Cursor& c) { c.Skip(1); return std::string(); }},
-    {"Skip back", [](Cursor& c) { c.Skip(-1); return std::string(); }},
-    {"Skip none", [](Cursor& c) { c.Skip(0); return std::string(); }},
+    {"Skip forward",
+     [](Cursor& c) {
+       c.Skip(1);
+       return std::string();
+     }},
+    {"Skip back",
+     [](Cursor& c) {
+       c.Skip(-1);
+       return std::string();
+     }},
+    {"Skip none",
+     [](Cursor& c) {
+       c.Skip(0);
+       return std::string();
+     }},
     {"RLock", [](Cursor& c) { return std::to_string(c.RLock()); }},
     {"ReadRun",
      [](Cursor& c) {
@@ -102,8 +110,7 @@ Seen RunAndLook(Cursor& c, const Operation& op) {
 }
 
 struct Case {
-  const char* name;
-  std::vector<Room> rooms;
+  std::vector<std::string> rooms;
   bool hide_deleted;
   // Where the cursor starts.
   uint32_t recno;
@@ -112,20 +119,24 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"rooms out of key order", {{"103", false}, {"101", false}, {"102", false}}, true, 1, false,
-     "103"},
-    {"first two deleted, hidden", {{"103", true}, {"101", true}, {"102", false}}, true, 3, false,
-     "102"},
-    {"first two deleted, shown", {{"103", true}, {"101", true}, {"102", false}}, false, 1, false,
-     "103"},
-    {"all deleted, hidden", {{"101", true}, {"102", true}}, true, 3, true, ""},
-    {"empty", {}, true, 1, true, ""},
+    {{"103", "101", "102"}, true, 1, false, "103"},  // out of key order
+    {{"103*", "101*", "102"}, true, 3, false, "102"},
+    {{"103*", "101*", "102"}, false, 1, false, "103"},
+    {{"101*", "102*"}, true, 3, true, ""},
+    {{}, true, 1, true, ""},
 };
+
+// The case as a trace line: "103* 101* 102, deleted hidden".
+std::string Describe(const Case& c) {
+  std::string text;
+  for (const std::string& room : c.rooms) text += room + " ";
+  return (text.empty() ? "empty " : text) + (c.hide_deleted ? "deleted hidden" : "deleted shown");
+}
 
 TEST(FirstRecordTest, TheFirstReadShowsTheFirstVisibleRecordInPhysicalOrder) {
   for (const Case& c : kCases) {
     for (const char* order : {"", "ROOM"}) {
-      SCOPED_TRACE(std::string(c.name) + ", order '" + order + "'");
+      SCOPED_TRACE(Describe(c) + ", order '" + order + "'");
       TempDir dir;
       Cursor cursor(MakeRooms(dir, c.rooms), {ShareMode::kShared, false, c.hide_deleted});
       cursor.SetOrder(order);
@@ -142,7 +153,7 @@ TEST(FirstRecordTest, EveryOperationOnANewCursorSeesWhatAReadAtTheOpenWouldHaveS
   for (const Case& c : kCases) {
     for (const char* order : {"", "ROOM"}) {
       for (const Operation& op : kOperations) {
-        SCOPED_TRACE(std::string(c.name) + ", order '" + order + "', " + op.name);
+        SCOPED_TRACE(Describe(c) + ", order '" + order + "', " + op.name);
         const CursorOptions options{ShareMode::kShared, false, c.hide_deleted};
         TempDir lazy_dir, eager_dir;
         Cursor lazy(MakeRooms(lazy_dir, c.rooms), options);
@@ -159,7 +170,7 @@ TEST(FirstRecordTest, EveryOperationOnANewCursorSeesWhatAReadAtTheOpenWouldHaveS
 TEST(FirstRecordTest, RepositioningFirstNeverReadsTheStartingRecord) {
   // A starting record read late would show through what the repositioning left.
   TempDir dir;
-  const std::string path = MakeRooms(dir, {{"103", false}, {"101", false}, {"102", false}});
+  const std::string path = MakeRooms(dir, {"103", "101", "102"});
   struct Move {
     const char* name;
     std::function<void(Cursor&)> run;

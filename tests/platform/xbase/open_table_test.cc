@@ -80,7 +80,9 @@ TEST(OpenTableTest, ASecondOpenIsRefusedWhenTheModesConflictWhateverThePath) {
        {ShareMode::kShared, true},
        {ShareMode::kShared, false},
        ErrorKind::kReadOnly},
-      {"read-only after writable", {ShareMode::kShared, false}, {ShareMode::kShared, true},
+      {"read-only after writable",
+       {ShareMode::kShared, false},
+       {ShareMode::kShared, true},
        std::nullopt},
   };
   TempDir dir;
