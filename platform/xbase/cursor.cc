@@ -120,6 +120,7 @@ Value Cursor::Get(int field) {
 Value Cursor::Get(std::string_view name) { return Get(FieldOrThrow(name)); }
 
 std::string_view Cursor::Raw(int field) {
+  RequireOpen();
   SettlePendingTop();
   return FieldBytes(fields().at(field), record_.data());
 }
