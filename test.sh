@@ -13,6 +13,17 @@ cd "$(dirname "$0")"
 
 jobs=${ZV_JOBS:-$(nproc)}
 
+# The Windows build's TLS and mail libraries come from Debian's source packages: fetching and
+# configuring them is mostly one process at a time, so they are made beside the Linux builds
+# (one job) rather than while the Windows build waits for them.
+if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
+  mkdir -p build-windows/third_party
+  { ZV_JOBS=1 tools/windows/build_mbedtls.sh build-windows/third_party/mbedtls &&
+    ZV_JOBS=1 tools/windows/build_curl.sh build-windows/third_party/curl; } \
+    >build-windows/third_party.log 2>&1 &
+  third_party_pid=$!
+fi
+
 # The tests labelled "windows" run a Linux and a Windows program side by side: they run once
 # the Windows build exists.
 # Line tables only (-g1): enough for the stack traces of sanitizers and crash reports, and every
@@ -34,24 +45,30 @@ run_suite build
 if [ -z "${ZV_SKIP_SANITIZE:-}" ] && command -v clang++ >/dev/null 2>&1; then
   run_suite build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZV_SANITIZE=ON -DZV_FUZZ=ON -DZV_BENCH=OFF
-  echo "== fuzz (short runs)"
+  echo "== fuzz (short runs, $jobs at a time)"
   started=$SECONDS
-  for f in build-asan/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+  # A fixed seed makes the same inputs on every run (longer runs without it look for new ones);
+  # an input that runs half a minute is a hang, reported then rather than after libFuzzer's
+  # twenty minutes. TMPDIR: whatever a target keeps in temporary folders goes with its work
+  # folder. Prints the target's result, or its log's end and where its failing input is kept.
+  fuzz_briefly() {  # fuzz_briefly TARGET
+    local f=$1 work seeds
     work=$(mktemp -d)
     mkdir -p "$work/corpus" "$work/tmp"
     seeds="fuzz/corpus/$(basename "$f")"
     [ -d "$seeds" ] && cp -r "$seeds"/. "$work/corpus"/
-    # TMPDIR: whatever a target keeps in temporary folders goes with $work. A fixed seed makes
-    # the same inputs on every run (longer runs without it look for new ones); an input that
-    # runs half a minute is a hang, reported then rather than after libFuzzer's twenty minutes.
-    TMPDIR="$work/tmp" "$f" -seed=1 -max_total_time=20 -timeout=30 -rss_limit_mb=2048 \
-      -artifact_prefix="$work/" \
-      "$work/corpus" >"$f.log" 2>&1 \
-      || { tail -50 "$f.log"; echo "failing input kept in $work"; exit 1; }
-    rm -rf "$work"
-    echo "$(basename "$f"): $(grep -Eo 'Done [0-9]+ runs' "$f.log" || echo ok)"
-  done
+    if TMPDIR="$work/tmp" "$f" -seed=1 -max_total_time=20 -timeout=30 -rss_limit_mb=2048 \
+         -artifact_prefix="$work/" "$work/corpus" >"$f.log" 2>&1; then
+      rm -rf "$work"
+      echo "$(basename "$f"): $(grep -Eo 'Done [0-9]+ runs' "$f.log" || echo ok)"
+    else
+      echo "$(tail -50 "$f.log")"$'\n'"$(basename "$f") failed; failing input kept in $work"
+      return 1
+    fi
+  }
+  export -f fuzz_briefly
+  find build-asan/fuzz -maxdepth 1 -name 'fuzz_*' -type f -executable -print0 | sort -z |
+    xargs -0 -n 1 -P "$jobs" bash -c 'fuzz_briefly "$1"' _ || exit 1
   echo "== fuzz: $((SECONDS - started)) s"
 fi
 
@@ -80,6 +97,7 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   # do not hold a test's output open (ctest would wait for them to end).
   /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  wait "$third_party_pid" || { cat build-windows/third_party.log; exit 1; }
   run_suite build-windows --toolchain cmake/mingw-w64-x86_64.cmake
   echo "== Windows package"
   ZV_JOBS=$jobs ./package-windows.sh build-windows >/dev/null

@@ -9,6 +9,20 @@
 #
 # The Windows build runs each test program under wine64 (the toolchain's emulator) as one CTest
 # test: a Wine start per test case would cost more than the cases themselves.
+# The compile flags every test program shares with the precompiled header it reuses. Position-
+# independent code on Linux: the tests that use the toolkit must be, and a precompiled header
+# serves only code compiled like it. Through a precompiled header GCC 12 no longer treats
+# libstdc++'s string concatenation as a system header's code and reports false positives of
+# -Warray-bounds and -Wstringop-overflow inside it (the program's own code keeps both).
+function(zv_use_test_compile_flags target)
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 function(zv_add_test name label)
   cmake_parse_arguments(ARG "CHILD_ROLES" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   set(properties LABELS ${label} ${ARG_PROPERTIES})
@@ -27,6 +41,8 @@ function(zv_add_test name label)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest ${main})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  zv_use_test_compile_flags(${name})
+  target_precompile_headers(${name} REUSE_FROM test_child_main)
   zv_add_lsan_suppressions(${name})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
