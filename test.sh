@@ -12,6 +12,9 @@ cd "$(dirname "$0")"
   g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb libmbedtls-dev nsis
 
 jobs=${ZV_JOBS:-$(nproc)}
+# Most tests wait (on sockets, timers, child processes, Wine) more than they compute: twice as
+# many tests as build jobs keep the cores busy.
+test_jobs=$((jobs * 2))
 
 # The Windows build's TLS and mail libraries come from Debian's source packages: fetching and
 # configuring them is mostly one process at a time, so they are made beside the Linux builds
@@ -36,7 +39,7 @@ run_suite() {  # run_suite BUILD_DIR [cmake args...]
   echo "== build $dir"
   cmake --build "$dir" -j "$jobs"
   echo "== test $dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE windows
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" -LE windows
   echo "== $dir: $((SECONDS - started)) s"
 }
 

@@ -81,15 +81,18 @@ using internal::Native;
 void EnsureApplication() {}
 
 bool IsHeadless() {
-  // Tests and unattended runs can ask for it; a service's window station shows nothing.
+  // Tests and unattended runs can ask for it; a service's window station shows nothing. Every
+  // repaint asks, and the station of a process does not change: it is asked once.
   const char* forced = std::getenv("ZV_HEADLESS");
   if (forced && std::string_view(forced) == "1") return true;
-  USEROBJECTFLAGS flags{};
-  HWINSTA station = GetProcessWindowStation();
-  if (station && GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
-    return !(flags.dwFlags & WSF_VISIBLE);
-  }
-  return false;
+  static const bool invisible_station = [] {
+    USEROBJECTFLAGS flags{};
+    HWINSTA station = GetProcessWindowStation();
+    return station &&
+           GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+           !(flags.dwFlags & WSF_VISIBLE);
+  }();
+  return invisible_station;
 }
 
 bool RegisterClass(const std::string& class_name, WndProc proc) {
