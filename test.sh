@@ -18,13 +18,16 @@ test_jobs=$((jobs * 2))
 
 # The Windows build's TLS and mail libraries come from Debian's source packages: fetching and
 # configuring them is mostly one process at a time, so they are made beside the Linux builds
-# (one job) rather than while the Windows build waits for them.
+# (one job) rather than while the Windows build waits for them. In a process group of their
+# own, so that a run that fails before the Windows build ends them too (a next run would build
+# into the same folders).
 if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   mkdir -p build-windows/third_party
-  { ZV_JOBS=1 tools/windows/build_mbedtls.sh build-windows/third_party/mbedtls &&
-    ZV_JOBS=1 tools/windows/build_curl.sh build-windows/third_party/curl; } \
+  setsid bash -c 'ZV_JOBS=1 tools/windows/build_mbedtls.sh build-windows/third_party/mbedtls &&
+    ZV_JOBS=1 tools/windows/build_curl.sh build-windows/third_party/curl' \
     >build-windows/third_party.log 2>&1 &
   third_party_pid=$!
+  trap 'kill -- -"$third_party_pid" 2>/dev/null || true' EXIT
 fi
 
 # The tests labelled "windows" run a Linux and a Windows program side by side: they run once
@@ -76,6 +79,7 @@ if [ -z "${ZV_SKIP_SANITIZE:-}" ] && command -v clang++ >/dev/null 2>&1; then
 fi
 
 if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
+  wait "$third_party_pid" || { cat build-windows/third_party.log; exit 1; }
   # Wine keeps its Windows folders in the build tree; the first start makes them.
   export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -100,7 +104,6 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   # do not hold a test's output open (ctest would wait for them to end).
   /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
-  wait "$third_party_pid" || { cat build-windows/third_party.log; exit 1; }
   run_suite build-windows --toolchain cmake/mingw-w64-x86_64.cmake
   echo "== Windows package"
   ZV_JOBS=$jobs ./package-windows.sh build-windows >/dev/null
