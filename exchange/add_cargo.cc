@@ -152,8 +152,7 @@ class FolioPosting {
     try {
       return WriteAll();
     } catch (const std::exception& e) {
-      Undo();
-      throw PostingFailed(e.what());
+      throw PostingFailed(e.what(), Undo());
     }
   }
 
@@ -316,7 +315,7 @@ class FolioPosting {
 
   void Show(const data::TableHandle& table, uint32_t record) {
     BeforeWrite();
-    SetDeleted(table, record, false);
+    data::SetDeleted(*table, record, false);
   }
 
   void BeforeWrite() {
@@ -327,34 +326,27 @@ class FolioPosting {
   // Hides every record written and releases the header. The numbers taken stay taken, though
   // the lock would allow giving them back: the hidden records still carry them (a recall of
   // deleted records would merge them into the next posting), and a failing disk could refuse
-  // the header's write back halfway; a gap in the numbering harms nothing. A record that cannot
-  // be hidden is left for the hotel's integrity checks; the posting has failed either way and
-  // the caller says so.
-  void Undo() noexcept {
-    for (uint32_t record : written_lines_) HideQuietly(tables_.DET_FOL, record);
-    for (uint32_t record : written_items_) HideQuietly(tables_.DET_FOL2, record);
+  // the header's write back halfway; a gap in the numbering harms nothing. The records that
+  // cannot be hidden now (their file server went away) are returned, to be hidden once the
+  // tables can be reached again.
+  std::vector<PostingFailed::Record> Undo() noexcept {
+    std::vector<PostingFailed::Record> unhidden;
+    for (uint32_t record : written_lines_) Hide(tables_.DET_FOL, record, unhidden);
+    for (uint32_t record : written_items_) Hide(tables_.DET_FOL2, record, unhidden);
     header_edit_.reset();  // released only now: no other posting reads the folio half undone
+    return unhidden;
   }
 
-  static void HideQuietly(const data::TableHandle& table, uint32_t record) noexcept {
+  static void Hide(const data::TableHandle& table, uint32_t record,
+                   std::vector<PostingFailed::Record>& unhidden) noexcept {
     try {
-      SetDeleted(table, record, true);
+      data::SetDeleted(*table, record, true);
     } catch (const std::exception&) {
-    }
-  }
-
-  // Sets the deleted flag of `record`; a record that has it already is not written again.
-  static void SetDeleted(const data::TableHandle& table, uint32_t record, bool deleted) {
-    table->GoTo(record);
-    data::RecordEdit edit = data::RecordEdit::CurrentRecord(*table);
-    if (table->Deleted() != deleted) {
-      if (deleted) {
-        table->Delete();
-      } else {
-        table->Recall();
+      try {
+        unhidden.push_back({table->Name, record});
+      } catch (const std::exception&) {
       }
     }
-    edit.Commit();
   }
 
   CargoTables& tables_;

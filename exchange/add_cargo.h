@@ -8,9 +8,10 @@
 // line is written and the lines stay flagged deleted until all of them are written, so a process
 // that dies part-way leaves a gap in the numbering, not a posting that merges into the next.
 // A posting that fails part-way marks every record it wrote deleted, keeps the numbers it took
-// and throws PostingFailed.
+// and throws PostingFailed, which names the records it could not mark.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,21 @@ struct CargoTax {
 
 class PostingFailed : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // A record the posting wrote and could not hide again.
+  struct Record {
+    std::string table;  // the table's name, as USE takes it
+    uint32_t recno;
+  };
+
+  explicit PostingFailed(const std::string& what, std::vector<Record> unhidden = {})
+      : std::runtime_error(what), unhidden_(std::move(unhidden)) {}
+
+  // The records left as they were because the tables could not be reached: hide them once they
+  // can, before anything else is posted.
+  const std::vector<Record>& unhidden() const { return unhidden_; }
+
+ private:
+  std::vector<Record> unhidden_;
 };
 
 struct CargoResult {

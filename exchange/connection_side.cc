@@ -13,4 +13,6 @@ void ConnectionSide::CloseAfterPause(int connection, int ms) {
 
 void ConnectionSide::LoginRefused(int) {}
 
+void ConnectionSide::StorageFailed(const data::ErrorDeferral::StorageFailure&) {}
+
 }  // namespace exchange

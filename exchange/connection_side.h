@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "lib/data/error_deferral.h"
+
 namespace exchange {
 
 class ConnectionSide {
@@ -29,6 +31,9 @@ class ConnectionSide {
   virtual void CloseAfterPause(int connection, int ms);
   // The connection's caller was answered "Bad User"; a side that paces such callers notes it.
   virtual void LoginRefused(int connection);
+  // A request found the tables unreachable or their disk full, and has been answered as a failed
+  // request. A side that can reconnect to the tables, or say once that they fail, does it here.
+  virtual void StorageFailed(const data::ErrorDeferral::StorageFailure& failure);
 };
 
 }  // namespace exchange

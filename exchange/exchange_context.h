@@ -8,6 +8,7 @@
 #include "exchange/connection_side.h"
 #include "exchange/exchange_stats.h"
 #include "exchange/exchange_tables.h"
+#include "exchange/request_log.h"
 #include "lib/data/wait_policy.h"
 
 namespace exchange {
@@ -25,6 +26,11 @@ struct ExchangeContext {
   data::WaitPolicy waits;
   // Whether an order already on the folio is answered without being posted again.
   bool repeat_order_check = true;
+  // Where log records go that the tables cannot take; none: they are lost with the error.
+  RequestLog* request_log = nullptr;
+  // The tables cannot be reached (their handles are closed until they can): every request is
+  // refused at once, and its log records go to the request log's spool.
+  bool tables_unavailable = false;
 };
 
 }  // namespace exchange

@@ -84,7 +84,19 @@ void ExchangeStats::Closed(BoundClose reason) {
   }
 }
 
-std::string ExchangeStats::FileText() const {
+void ExchangeStats::TablesLost(uint32_t now) {
+  if (counters_.unreachable_since) return;
+  ++counters_.tables_unreachable;
+  counters_.unreachable_since = now;
+}
+
+void ExchangeStats::TablesBack(uint32_t now) {
+  if (!counters_.unreachable_since) return;
+  counters_.unreachable_seconds += (now - *counters_.unreachable_since) / 1000;
+  counters_.unreachable_since.reset();
+}
+
+std::string ExchangeStats::FileText(uint32_t now) const {
   const Counters& c = counters_;
   std::string text;
   const auto line = [&text](const char* name, const std::string& value) {
@@ -110,6 +122,12 @@ std::string ExchangeStats::FileText() const {
   line("slowest_request_ms", std::to_string(c.slowest_request_ms));
   line("slowest_request_action", StatsName(c.slowest_request_action));
   line("last_request", TimeText(c.last_request));
+  const uint64_t ongoing = c.unreachable_since ? (now - *c.unreachable_since) / 1000 : 0;
+  line("tables_unreachable", std::to_string(c.tables_unreachable));
+  line("unreachable_seconds", std::to_string(c.unreachable_seconds + ongoing));
+  line("refused_while_unreachable", std::to_string(c.refused_while_unreachable));
+  line("spooled_log_records", std::to_string(c.spooled_log_records));
+  line("disk_full", std::to_string(c.disk_full));
   return text;
 }
 

@@ -39,9 +39,15 @@ class ExchangeStats {
     uint64_t closed_idle = 0;
     uint64_t closed_request_timeout = 0;
     uint64_t closed_too_large = 0;
-    uint64_t accepts_failed = 0;   // accepts that got no connection handle
-    uint64_t refused_address = 0;  // connections closed at accept: address not in AllowFrom
-    uint64_t locked_out = 0;       // connections closed at accept: address locked out
+    uint64_t accepts_failed = 0;       // accepts that got no connection handle
+    uint64_t refused_address = 0;      // connections closed at accept: address not in AllowFrom
+    uint64_t locked_out = 0;           // connections closed at accept: address locked out
+    uint64_t tables_unreachable = 0;   // outages: the tables could not be reached
+    uint64_t unreachable_seconds = 0;  // the length of the outages that have ended
+    uint64_t refused_while_unreachable = 0;  // requests refused at once during an outage
+    uint64_t spooled_log_records = 0;        // log records kept locally for the tables
+    uint64_t disk_full = 0;                  // times writes began to be refused for lack of space
+    std::optional<uint32_t> unreachable_since;  // the tick the outage going on began at
     // From the start of handling to the reply sent (the pause after it left out), or to the
     // end of handling for a request without reply.
     uint32_t slowest_request_ms = 0;
@@ -67,12 +73,19 @@ class ExchangeStats {
   void AcceptFailed() { ++counters_.accepts_failed; }
   void RefusedAddress() { ++counters_.refused_address; }
   void LockedOut() { ++counters_.locked_out; }
+  // The tables could not be reached from tick `now` on, until TablesBack.
+  void TablesLost(uint32_t now);
+  void TablesBack(uint32_t now);
+  void RefusedWhileUnreachable() { ++counters_.refused_while_unreachable; }
+  void LogRecordSpooled() { ++counters_.spooled_log_records; }
+  void DiskFull() { ++counters_.disk_full; }
 
   const Counters& counters() const { return counters_; }
 
-  // The counters as the stats file holds them: one "name value" line each (values without
-  // blanks; times as YYYY-MM-DDTHH:MM:SS, "-" for none), ending in LF.
-  std::string FileText() const;
+  // The counters at tick `now` as the stats file holds them: one "name value" line each (values
+  // without blanks; times as YYYY-MM-DDTHH:MM:SS, "-" for none), ending in LF. The seconds of
+  // an outage going on count up to `now`.
+  std::string FileText(uint32_t now) const;
 
  private:
   struct InFlight {

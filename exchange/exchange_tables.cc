@@ -1,7 +1,11 @@
 #include "exchange/exchange_tables.h"
 
+#include <exception>
+
 #include "lib/data/schema/key_widths.h"
 #include "lib/data/text_fields.h"
+#include "platform/xbase/file.h"
+#include "platform/xbase/table.h"
 
 namespace exchange {
 
@@ -14,24 +18,39 @@ void ExchangeTables::Open() {
   DET_RES2 = data::USE("DET_RES2", "DET_RES2");
   ENC_RES = data::USE("ENC_RES", "ENC_RES");
   ENC_RACK = data::USE("ENC_RACK", "ENC_RACK");
+  folder = xbase::SplitPath(F_DIZU->OpenArea().cursor->table().path()).first;
   const std::string business = DEFMAIL->FieldGet("NEGOCIO_H").str;
   NEGOCIOS->Seek(business);
   Negocio = data::PadCut(business, schema::kBusinessWidth);
 }
 
 void ExchangeTables::KeepOpenBetweenRequests() {
-  for (const char* name :
-       {"TRANSACS", "ENC_FOL", "DET_FOL", "DET_FOL2", "F_HOTEL", "F_HOTEL3", "F_VENTAS", "T_CAMBIO"}) {
+  for (const char* name : {"TRANSACS", "ENC_FOL", "DET_FOL", "DET_FOL2", "F_HOTEL", "F_HOTEL3",
+                           "F_VENTAS", "T_CAMBIO"}) {
     kept_open.push_back(data::USE(name));
   }
 }
 
-void ExchangeTables::Close() {
-  for (data::TableHandle& table : kept_open) data::KILLTABLA(table);
+void ExchangeTables::Close() { CloseEach(data::KILLTABLA); }
+
+void ExchangeTables::Abandon() {
+  CloseEach([](const data::TableHandle& table) {
+    try {
+      data::KILLTABLA(table);
+    } catch (const std::exception&) {
+      // Its unlocks and pending writes fail on a dead handle; the handle is closed all the same.
+    }
+  });
+  // A table some other holder keeps open must not be found by a new open either.
+  xbase::ForgetOpenTables();
+}
+
+void ExchangeTables::CloseEach(const std::function<void(const data::TableHandle&)>& close) {
+  for (data::TableHandle& table : kept_open) close(table);
   kept_open.clear();
   for (data::TableHandle* table :
        {&F_DIZU, &NEGOCIOS, &U_DIZU, &DEFMAIL, &LOG_XML, &DET_RES2, &ENC_RES, &ENC_RACK}) {
-    data::KILLTABLA(*table);
+    close(*table);
     table->reset();
   }
 }

@@ -3,6 +3,7 @@
 // prefixes every key it seeks. The server window opens them when it starts and closes them when
 // it goes; the actions use these cursors (and open their own for anything else).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ struct ExchangeTables {
   void KeepOpenBetweenRequests();
   // Closes every table that is open; safe to call more than once.
   void Close();
+  // The storage behind the tables is gone: drops every handle without writing through it (each
+  // call on it would fail), so that nothing keeps a dead file open and a later Open opens the
+  // files anew.
+  void Abandon();
+  // The folder the tables were opened from, for messages; kept after they are closed.
+  std::string folder;
+
+ private:
+  // Closes the kept tables, then the exchange's own, each with `close`.
+  void CloseEach(const std::function<void(const data::TableHandle&)>& close);
 };
 
 }  // namespace exchange

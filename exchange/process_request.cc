@@ -81,12 +81,40 @@ class CountedRequest {
   ExchangeStats& stats_;
 };
 
+// How a request is answered that the tables cannot serve: a ROOM SERVICE order with "Posting
+// failed", so that its platform sends it again later; any other is closed without a reply. The
+// login cannot be checked, so nothing else is told.
+std::optional<Answer> Refusal(const ExchangeContext& context, int connection,
+                              const std::string& text) {
+  const TXmlDocument request = TXmlDocument::New(text);
+  if (const TXmlNode* actions = request.FindFirst("ACTIONS")) {
+    const ArgumentText action = FindArgumentText(*actions, "Action");
+    const Action* chosen = action.ok() ? ActionNamed(action.text) : nullptr;
+    if (chosen && chosen->kind == RequestAction::kRoomService) {
+      return Answer{{CREATE_XML("Posting failed")}, chosen->name};
+    }
+  }
+  context.side.CloseConnection(connection);
+  return std::nullopt;
+}
+
+// A request while the tables cannot be reached: logged to the spool and refused at once.
+std::optional<Answer> RefuseUnavailable(const ExchangeContext& context, int connection,
+                                        const std::string& text) {
+  LogXml(context, MaskPasswords(text));
+  context.stats.RefusedWhileUnreachable();
+  return Refusal(context, connection, text);
+}
+
 // Logs, reads, checks and runs the request; what PROCESSREQUEST does inside its wait policy. No
 // answer for a text without a ZIRUVUZ element or with an action the exchange does not know.
 std::optional<Answer> HandleRequest(const ExchangeContext& context, int connection,
                                     const std::string& text) {
-  // The log table is open to every station: it never holds a password.
-  LogXml(context.tables, MaskPasswords(text));
+  // The log table is open to every station: it never holds a password. A request the log table
+  // cannot take is not run: its tables are failing (unreachable or full).
+  if (LogXml(context, MaskPasswords(text)) == Logged::kNotInTable) {
+    return Refusal(context, connection, text);
+  }
   const TXmlDocument request = TXmlDocument::New(text);
   const TXmlNode* ziruvuz = request.FindFirst("ZIRUVUZ");
   if (!ziruvuz) return std::nullopt;
@@ -126,10 +154,18 @@ std::exception_ptr AnswerRequest(const ExchangeContext& context, int connection,
     context.side.ACT_TIME(connection);
     std::optional<Answer> answer;
     try {
-      answer = HandleRequest(context, connection, text);
+      answer = context.tables_unavailable ? RefuseUnavailable(context, connection, text)
+                                          : HandleRequest(context, connection, text);
     } catch (const data::WaitAbandoned& e) {
       // A table or record another station holds: nothing of the request was written.
       answer = Answer{{CREATE_XML(TableInUse(e.table()))}};
+    } catch (const std::exception& e) {
+      // The tables went away or ran out of space under the request: it fails whole (a posting
+      // undoes what it wrote), and the server hears of it below.
+      const xbase::StorageFault fault = data::StorageFaultOf(e);
+      if (fault == xbase::StorageFault::kNone) throw;
+      deferral.StorageFailed(fault, e.what());  // when no handler heard of it first
+      answer = Refusal(context, connection, text);
     }
     if (answer) Send(context, connection, *answer);
   } catch (...) {
@@ -145,6 +181,13 @@ std::exception_ptr AnswerRequest(const ExchangeContext& context, int connection,
 void PROCESSREQUEST(const ExchangeContext& context, int connection, const std::string& text) {
   data::ErrorDeferral deferral;
   const std::exception_ptr escaped = AnswerRequest(context, connection, text, deferral);
+  if (const auto& failure = deferral.storage_failure()) {
+    // The storage failed: the error log cannot be trusted to take its rows now either.
+    for (const data::SpooledRecord& row : deferral.TakeErrorRows()) {
+      if (context.request_log) context.request_log->Keep(row);
+    }
+    context.side.StorageFailed(*failure);
+  }
   deferral.RunDeferred();  // the request is over: its error windows, if any
   if (escaped) std::rethrow_exception(escaped);
 }

@@ -42,7 +42,14 @@ ActionReply RoomService(const ExchangeContext& context, const TXmlDocument& requ
                         FieldOf(tables, "CARGO_RS"), order.document, order.amount, reservation,
                         order.items, taxes, {}, skip_repeated_order);
   } catch (const std::exception& e) {
-    // PostingFailed has undone what it wrote; a table that cannot be opened wrote nothing.
+    // PostingFailed has undone what it wrote; a table that cannot be opened wrote nothing. What
+    // it could not undo (its tables went away) is hidden once they are back, before any posting.
+    if (const auto* failed = dynamic_cast<const PostingFailed*>(&e);
+        failed && context.request_log) {
+      for (const PostingFailed::Record& record : failed->unhidden()) {
+        context.request_log->Keep(data::HideRecord(record.table, record.recno));
+      }
+    }
     eventlog::ReportEvent(eventlog::Level::kWarning,
                           "ROOM SERVICE order " + data::TrimBlanks(order.document) + " for room " +
                               data::TrimBlanks(order.room) + " not posted: " + e.what());

@@ -3,6 +3,7 @@
 #include "exchange/reply_body.h"
 #include "exchange/reply_frame.h"
 #include "exchange/xml_log.h"
+#include "lib/data/data_error.h"
 #include "lib/data/wait_policy.h"
 #include "platform/callchain/call_scope.h"
 #include "platform/clock/clock.h"
@@ -17,10 +18,14 @@ void SEND_DATA(const ExchangeContext& context, int connection, const std::string
   context.stats.ReplySent(zvclock::TickCount(), IsErrorBody(body));
   context.side.ADD3_TEXTO(connection, wire);
   try {
-    LogXml(context.tables, reply.logged);
+    LogXml(context, reply.logged);
   } catch (const data::WaitAbandoned&) {
     // The reply has gone out; the give-up is in the program's log, and the connection is still
     // closed after the pause.
+  } catch (const std::exception& e) {
+    // So has it when the tables went away or ran out of space meanwhile: the request's server
+    // hears of that through the error, and the connection is closed after the pause all the same.
+    if (data::StorageFaultOf(e) == xbase::StorageFault::kNone) throw;
   }
   context.side.CloseAfterPause(connection, kPauseAfterReplyMs);
 }

@@ -10,6 +10,7 @@ namespace frame {
 namespace {
 
 constexpr size_t kPieceSize = 1000;
+constexpr size_t kLockingModeLine = 23;
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string::npos; }
 
@@ -53,6 +54,10 @@ bool LineBeginsWith(const std::vector<std::string>& params, size_t number,
   return number >= 1 && number <= params.size() && params[number - 1].starts_with(prefix);
 }
 
+bool AsksForCompatibleLocking(const std::vector<std::string>& params) {
+  return LineBeginsWith(params, kLockingModeLine, ".F.");
+}
+
 void SET_ADS_PARAMS(const std::vector<std::string>& params) {
   settings::Settings& globals = settings::Current();
   for (size_t number = 21; number <= params.size() && number <= 27; ++number) {
@@ -65,8 +70,8 @@ void SET_ADS_PARAMS(const std::vector<std::string>& params) {
       case 22:
         globals.XADSCACHERECORDS = LeadingNumber(line);
         break;
-      case 23:
-        dbserver::ADSLOCKING(LineBeginsWith(params, number, ".F.") ? 0 : 1);
+      case kLockingModeLine:
+        dbserver::ADSLOCKING(AsksForCompatibleLocking(params) ? 0 : 1);
         break;
       case 26:
         globals.XADS_TS = line;

@@ -33,6 +33,10 @@ std::vector<std::string> GET_A_ADS(const std::string& path);
 // one that begins with ".F." as ".F.". False for a line the configuration does not have.
 bool LineBeginsWith(const std::vector<std::string>& params, size_t number, std::string_view prefix);
 
+// Whether line 23 asks the server for the suite's compatible locking (".F."); a missing or blank
+// line, or any other text, leaves the server's own proprietary locking.
+bool AsksForCompatibleLocking(const std::vector<std::string>& params);
+
 // Applies lines 21 to 27 that hold more than blanks: rights checking (21), record cache size
 // (22), locking mode (23), transaction flags (26) and line 27.
 void SET_ADS_PARAMS(const std::vector<std::string>& params);

@@ -10,7 +10,9 @@
 #include "lib/settings/settings.h"
 #include "lib/ui/run_loop.h"
 #include "platform/dbserver/client.h"
+#include "platform/eventlog/event_log.h"
 #include "platform/folders/folders.h"
+#include "platform/win/log.h"
 #include "platform/win/message_box.h"
 
 namespace frame {
@@ -33,7 +35,19 @@ class ServerConnection : public data::DatabaseServer {
                                 ((now.hour * 60LL + now.minute) * 60 + now.second) * 1000};
   }
   void SetCacheRecords(int area, int records) override { dbserver::ADSCACHERECORDS(area, records); }
+  bool ProprietaryLocking() const override {
+    return !AsksForCompatibleLocking(settings::Current().XADSPARAMS);
+  }
 };
+
+// Said once at start: a server that keeps the files to itself makes opens fail later, or worse,
+// lets both sides write under locks the other does not see.
+void ReportLockingMode() {
+  std::optional<std::string> notice = data::LockingModeNotice();
+  if (!notice) return;
+  win::Log(*notice);
+  eventlog::ReportEvent(eventlog::Level::kWarning, *notice);
+}
 
 std::string RightAligned10(int number) {
   char text[16];
@@ -70,6 +84,7 @@ EngineChoice ConnectServer(const std::vector<std::string>& params) {
   globals.XADSDIRECTORY = data_path;
   static ServerConnection connection;
   data::SetDatabaseServer(&connection);
+  ReportLockingMode();
   return EngineChoice::kServer;
 }
 

@@ -13,7 +13,8 @@ enum class EngineChoice {
 // Reads ADS.DEF (when present) into settings XADSPARAMS, makes the server calls in their order,
 // sets DEF_RDD and, with the server, installs its clock for XDATE/XTIME. Shows "No se pudo
 // establecer ADSCONNECT60" when the connection fails and the "no localizable" message when no
-// server is found.
+// server is found. With the server, logs data::LockingModeNotice() to the program's log and the
+// Event Log when ADS.DEF asks for proprietary locking.
 EngineChoice ChooseDatabaseEngine();
 
 }  // namespace frame

@@ -6,6 +6,7 @@
 
 #include "exchange/exchange_context.h"
 #include "exchange/process_request.h"
+#include "exchange/server/busy_scope.h"
 #include "exchange/server/log_pane.h"
 #include "exchange/server/request_gathering.h"
 #include "exchange/server/stats_display.h"
@@ -53,23 +54,10 @@ constexpr int kStatsBoundsId = 507;
 constexpr int kLastRequestId = 531;
 
 constexpr char kStatsFileName[] = "ziruvuz.stats";
+// The log records the tables could not take, until they can.
+constexpr char kSpoolFileName[] = "ziruvuz.spool";
 
 const char kBlankLine[] = "\r\n\r\n";
-
-// Marks the window busy while a read or an accept runs, so that the idle sweep keeps its
-// hands off the connection table. One run nested in another (inside a message box of the
-// table layer) leaves the window busy for the outer one.
-class BusyScope {
- public:
-  explicit BusyScope(int& flag) : flag_(flag), previous_(flag) { flag_ = 1; }
-  ~BusyScope() { flag_ = previous_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  int& flag_;
-  int previous_;
-};
 
 // Server windows with the socket component loaded for them. The component is one per process:
 // only the last window to go unloads it, so that closing one window never silences another.
@@ -130,6 +118,8 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   Create(template_name);
   Entrada.SetFocus();
   SubClassWS(hwnd);
+  request_log_.emplace(progdir::ProgramDirectory() + "/" + kSpoolFileName,
+                       [this](const std::string& line) { SayTablesState(line, true); });
   const std::string address = tables_.F_DIZU->FieldGet("IP_ADDR").str;
   const auto port = static_cast<int32_t>(tables_.F_DIZU->FieldGet("IP_PORT").num);
   // A list that cannot be read must not leave the door open to everyone.
@@ -150,6 +140,8 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   if (!allow_list_->AllowsAll())
     Add_EText("Accepting connections only from " + settings_.allow_from);
   ReportListenFailure(data::TrimBlanks(address), port);
+  // What an earlier run kept while its tables failed goes to them before any request.
+  if (request_log_->pending()) RetryTables();
   return this;
 }
 
@@ -175,6 +167,8 @@ intptr_t EX_ZIRUVUZ::WndProcWS(const ui::Message& m, const ui::PassOn& old_proc)
     if (In_Process == 0) SweepIdle();
   } else if (m.message == win::WM_TIMER && m.wparam == kDueTimer) {
     if (In_Process == 0) RunDueWork();
+  } else if (m.message == win::WM_TIMER && m.wparam == kRetryTablesTimer) {
+    if (In_Process == 0) RetryTables();
   } else if (m.message == win::WM_TIMER && m.wparam == kStatsTimer) {
     const std::string failure = WriteStatsFile();
     if (!failure.empty()) Add_EText(failure);
@@ -352,12 +346,19 @@ void EX_ZIRUVUZ::HandleRequest(int32_t handle, std::string text) {
   try {
     exchange::ExchangeContext context{*this, tables_, stats_, RequestWaits()};
     context.repeat_order_check = settings_.repeat_order_check;
+    context.request_log = &*request_log_;
+    context.tables_unavailable = outage_.unreachable();
+    storage_failed_ = false;
     exchange::PROCESSREQUEST(context, handle, text);
   } catch (...) {
     // A table error ends the request half-way: request handling has closed the connection, and
     // the error goes on to the error handler.
     ShowStats();
     throw;
+  }
+  // A request that wrote its log records to the tables shows that they take writes again.
+  if (!storage_failed_ && outage_.disk_full() && !request_log_->pending()) {
+    SayTablesState(outage_.Written(zvclock::TickCount()), false);
   }
   ShowStats();
   // No reply was sent: the connection stays, and its next chunk starts a new request; unless
@@ -481,7 +482,7 @@ void EX_ZIRUVUZ::ShowStats() {
 
 std::string EX_ZIRUVUZ::WriteStatsFile() {
   const std::string path = progdir::ProgramDirectory() + "/" + kStatsFileName;
-  const bool written = os::ReplaceFile(path, stats_.FileText());
+  const bool written = os::ReplaceFile(path, stats_.FileText(zvclock::TickCount()));
   const bool first_failure = !written && !stats_file_failed_;
   stats_file_failed_ = !written;
   if (!first_failure) return {};

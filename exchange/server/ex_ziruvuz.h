@@ -10,6 +10,7 @@
 // and carries out what the table answers: the socket calls, the panes' texts and the counters.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +18,13 @@
 #include "exchange/connection_side.h"
 #include "exchange/exchange_stats.h"
 #include "exchange/exchange_tables.h"
+#include "exchange/request_log.h"
 #include "exchange/server/address_spacing.h"
 #include "exchange/server/bad_user_lockout.h"
 #include "exchange/server/connection.h"
 #include "exchange/server/connection_table.h"
 #include "exchange/server/exchange_settings.h"
+#include "exchange/server/table_outage.h"
 #include "lib/data/wait_policy.h"
 #include "lib/net/ip_range.h"
 #include "lib/net/tcp_server.h"
@@ -82,6 +85,15 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   // Paces the connection's address when the window serves during the pause, and locks the
   // address out once it has been refused too often.
   void LoginRefused(int handle) override;
+  // The tables went away (or their disk is full): says so once, drops every handle to them when
+  // they cannot be reached, and tries them again every ReconnectSeconds; meanwhile each request
+  // is refused at once and the log records wait in the local spool.
+  void StorageFailed(const data::ErrorDeferral::StorageFailure& failure) override;
+  // Sends the line that says the tables went away (only that one, not when they are back) to
+  // whoever mails the program's errors; nothing is mailed without it.
+  void SetOutageMail(std::function<void(const std::string& line)> mail) {
+    outage_mail_ = std::move(mail);
+  }
 
   ui::Result OnNCDESTROY(win::WPARAM, win::LPARAM) override;
 
@@ -138,8 +150,25 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   std::string WriteStatsFile();
   // Says in the receive pane when the listener could not be opened.
   void ReportListenFailure(const std::string& address, int32_t port);
+  // While the tables fail or records wait in the spool: opens the tables anew when they were
+  // unreachable, then appends what the spool kept; stops its timer once all is well.
+  void RetryTables();
+  // Opens the window's tables after an outage; false (and every handle dropped) when they still
+  // cannot be opened.
+  bool ReopenTables();
+  // Appends the records the spool kept to their tables; how many.
+  size_t ReplaySpool();
+  // Says a change of the tables' state in the receive pane, the program's log and the Event Log.
+  void SayTablesState(const std::string& line, bool trouble);
+
+  // Tries the tables again while they fail (RetryTables).
+  static constexpr uintptr_t kRetryTablesTimer = 4;
 
   exchange::ExchangeTables tables_;
+  std::optional<exchange::RequestLog> request_log_;  // from Init on
+  TableOutage outage_;
+  std::function<void(const std::string&)> outage_mail_;
+  bool storage_failed_ = false;  // the request being handled met a storage failure
   ExchangeSettings settings_;
   exchange::ConnectionTable table_;
   AddressSpacing refusal_notes_{60000};  // notes of refused connections in the receive pane

@@ -25,5 +25,6 @@ ExchangeSettings ReadExchangeSettings() {
           Count("BadUserLockMinutes", defaults.bad_user_lock_minutes),
           win::GetProfileString(kSection, "TlsCertificate", ""),
           win::GetProfileString(kSection, "TlsKey", ""),
-          win::GetProfileInt(kSection, "KeepTablesOpen", 0) == 1};
+          win::GetProfileInt(kSection, "KeepTablesOpen", 0) == 1,
+          Count("ReconnectSeconds", defaults.reconnect_seconds)};
 }

@@ -35,6 +35,9 @@ struct ExchangeSettings {
   // read them anew; another station cannot open them exclusively while the program runs. 0 opens
   // them for each request, as before.
   bool keep_tables_open = false;
+  // ReconnectSeconds: while the tables cannot be reached (or their disk is full), how often the
+  // window tries to open them anew (and to write what it kept meanwhile). 0 counts as 1.
+  int reconnect_seconds = 5;
 };
 
 ExchangeSettings ReadExchangeSettings();

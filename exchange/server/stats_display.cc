@@ -10,6 +10,7 @@ StatsDisplay ShownStats(const exchange::ExchangeStats::Counters& c) {
   shown.outcomes = "Errors " + to_string(c.error_replies) + "  Postings " + to_string(c.postings) +
                    "  Repeated orders " + to_string(c.repeated_orders) + "  Refused " +
                    to_string(c.refused_address + c.locked_out);
+  if (c.unreachable_since) shown.outcomes += "  TABLES UNREACHABLE";
   const uint64_t closed =
       c.closed_idle + c.closed_request_timeout + c.closed_too_large + c.accepts_failed;
   shown.bounds = "Closed by bounds " + to_string(closed) + "  Slowest " +

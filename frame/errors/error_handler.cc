@@ -150,8 +150,16 @@ Answer HandleError(const data::ErrorObject& error, const std::vector<callchain::
   for (int subcode : kIgnoredSubcodes) {
     if (error.SUBCODE == subcode) return Answer::kZero;
   }
-  auto window = std::make_shared<ERROR_SPEC>();
   data::ErrorDeferral* deferral = data::DeferralInForce();
+  // The tables unreachable or their disk full: the request fails, and its server says so once for
+  // every request of the outage, instead of a window, a mail and an event per request.
+  if (deferral && data::StorageFaultOf(error) != xbase::StorageFault::kNone) {
+    const std::string message_line = ErrorMessageLine(error);
+    deferral->KeepErrorRow(
+        ErrorRow(message_line, ScreenText(message_line, ErrorDetail(error, calls))));
+    return without_choice;
+  }
+  auto window = std::make_shared<ERROR_SPEC>();
   // Inside a request the failed operation is not run again: the request ends at once with its
   // reply, and the window comes after it.
   window->Record(ErrorMessageLine(error), ErrorDetail(error, calls), error,

@@ -46,13 +46,18 @@ void WriteOwnTables(const char* what, const std::function<void()>& write) {
 
 bool WritingOwnTables() { return own_writes > 0; }
 
+data::SpooledRecord ErrorRow(const std::string& message_line, const std::string& detail) {
+  return {"ERROR",
+          {{"FECHA", DateValue(data::XDATE())},
+           {"HORA", Text(data::XTIME())},
+           {"DESCRIP", Text(message_line)},
+           {"DETALLE", Text(detail)}}};
+}
+
 uint32_t WriteErrorRecord(const std::string& message_line, const std::string& detail) {
   data::TableHandle log = data::USE("ERROR");
   data::RecordEdit edit = data::RecordEdit::NewRecord(*log);
-  log->FieldPut("FECHA", DateValue(data::XDATE()));
-  log->FieldPut("HORA", Text(data::XTIME()));
-  log->FieldPut("DESCRIP", Text(message_line));
-  log->FieldPut("DETALLE", Text(detail));
+  data::PutFields(*log, ErrorRow(message_line, detail));
   log->Commit();
   edit.Commit();
   const uint32_t recno = log->RecNo();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "lib/data/record_spool.h"
+
 namespace frame {
 
 // Runs one of the handler's own writes. An error of that write is not handled again (that could
@@ -14,6 +16,8 @@ void WriteOwnTables(const char* what, const std::function<void()>& write);
 // True while such a write runs.
 bool WritingOwnTables();
 
+// The ERROR record of an error now (date, time, message line, detail).
+data::SpooledRecord ErrorRow(const std::string& message_line, const std::string& detail);
 // Appends the ERROR record (date, time, message line, detail); returns its record number.
 uint32_t WriteErrorRecord(const std::string& message_line, const std::string& detail);
 

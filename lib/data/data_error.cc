@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/data/error_deferral.h"
 #include "lib/data/escalation.h"
 
 namespace data {
@@ -51,8 +52,15 @@ KindCodes CodesOf(xbase::ErrorKind kind) {
 }  // namespace
 
 bool OfferToHandler(DataError& error) {
+  if (error.reported()) return false;
+  // Whoever answers errors, a request hears of every failure of the storage itself.
+  const xbase::StorageFault fault = StorageFaultOf(error.error());
+  if (ErrorDeferral* deferral = DeferralInForce();
+      deferral && fault != xbase::StorageFault::kNone) {
+    deferral->StorageFailed(fault, error.error().DESCRIPTION);
+  }
   RetryPolicy* policy = InstalledRetryPolicy();
-  if (error.reported() || !policy) return false;
+  if (!policy) return false;
   if (policy->RunAgain(error.error()) && error.error().CANRETRY) return true;
   error.MarkReported();
   return false;
@@ -76,6 +84,23 @@ DataError FromEngineError(const xbase::Error& e, const std::string& subsystem,
   error.CANRETRY = codes.can_retry;
   error.CANDEFAULT = codes.can_default;
   return DataError(std::move(error));
+}
+
+xbase::StorageFault StorageFaultOf(const ErrorObject& error) {
+  // The sharing-violation code is the same on every system and says nothing of the storage.
+  if (error.OSCODE == 0 || error.OSCODE == kSharingViolationOsCode)
+    return xbase::StorageFault::kNone;
+  return xbase::StorageFaultOfCode(error.OSCODE);
+}
+
+xbase::StorageFault StorageFaultOf(const std::exception& error) {
+  if (const auto* data_error = dynamic_cast<const DataError*>(&error)) {
+    return StorageFaultOf(data_error->error());
+  }
+  if (const auto* engine_error = dynamic_cast<const xbase::Error*>(&error)) {
+    return xbase::StorageFaultOf(*engine_error);
+  }
+  return xbase::StorageFault::kNone;
 }
 
 }  // namespace data

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/xbase/env.h"
 #include "platform/xbase/error.h"
 
 namespace data {
@@ -75,6 +76,12 @@ auto RunOfferingRetry(Operation&& operation) -> decltype(operation()) {
     }
   }
 }
+
+// What the error says about the storage behind the tables: unreachable (a file server restarted
+// or went off the network), full, or neither.
+xbase::StorageFault StorageFaultOf(const ErrorObject& error);
+// The same for whatever was thrown: an engine or data-layer error, else kNone.
+xbase::StorageFault StorageFaultOf(const std::exception& error);
 
 // The error object for an engine failure during `operation` on a table of driver `subsystem`.
 DataError FromEngineError(const xbase::Error& e, const std::string& subsystem,

@@ -20,6 +20,12 @@ void ErrorDeferral::RunDeferred() {
   for (const Followup& followup : due) followup();
 }
 
+void ErrorDeferral::StorageFailed(xbase::StorageFault fault, const std::string& description) {
+  if (!storage_failure_) storage_failure_ = StorageFailure{fault, description};
+}
+
+std::vector<SpooledRecord> ErrorDeferral::TakeErrorRows() { return std::exchange(error_rows_, {}); }
+
 ErrorDeferral* DeferralInForce() { return InForce(); }
 
 ErrorDeferralScope::ErrorDeferralScope(ErrorDeferral& deferral) : previous_(InForce()) {

@@ -6,7 +6,12 @@
 // reply has gone out.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "lib/data/data_error.h"
+#include "lib/data/record_spool.h"
 
 namespace data {
 
@@ -25,8 +30,25 @@ class ErrorDeferral {
   void RunDeferred();
   bool empty() const { return pending_.empty(); }
 
+  // The storage itself failed: its tables cannot be reached, or its disk is full
+  // (OfferToHandler notes every such error raised in the scope). Such an error gets no window:
+  // whoever installed the scope says the outage once for every request it touches, and writes
+  // the error log's rows kept here, or keeps them until the tables take them.
+  void StorageFailed(xbase::StorageFault fault, const std::string& description);
+  void KeepErrorRow(SpooledRecord error_row) { error_rows_.push_back(std::move(error_row)); }
+  struct StorageFailure {
+    xbase::StorageFault fault;
+    std::string description;  // the first such error's text
+  };
+  // The first storage failure met in the scope, if any.
+  const std::optional<StorageFailure>& storage_failure() const { return storage_failure_; }
+  // The error log's rows kept, oldest first; each is handed out once.
+  std::vector<SpooledRecord> TakeErrorRows();
+
  private:
   std::vector<Followup> pending_;
+  std::optional<StorageFailure> storage_failure_;
+  std::vector<SpooledRecord> error_rows_;
 };
 
 // The deferral of the innermost ErrorDeferralScope, or nullptr outside every one.

@@ -126,4 +126,17 @@ void RecordEdit::Commit() {
   held_ = false;
 }
 
+void SetDeleted(WDBTable& table, uint32_t recno, bool deleted) {
+  table.GoTo(recno);
+  RecordEdit edit = RecordEdit::CurrentRecord(table);
+  if (table.Deleted() != deleted) {
+    if (deleted) {
+      table.Delete();
+    } else {
+      table.Recall();
+    }
+  }
+  edit.Commit();
+}
+
 }  // namespace data

@@ -54,4 +54,8 @@ class RecordEdit {
   const char* release_name_;
 };
 
+// Sets or clears the deleted flag of record `recno` of `table` under its lock; a record that
+// has the flag as asked already is not written again. Leaves the cursor on the record.
+void SetDeleted(WDBTable& table, uint32_t recno, bool deleted);
+
 }  // namespace data

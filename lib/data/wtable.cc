@@ -38,6 +38,13 @@ bool TableExists(const std::string& path) {
   throw error;
 }
 
+// A failed open of the table file, naming the server's locking mode when that may be why.
+DataError OpenFailure(const xbase::Error& e, const std::string& driver) {
+  ErrorObject error = FromEngineError(e, driver, "USE").error();
+  error.DESCRIPTION += RefusedOpenNote(e);
+  return DataError(std::move(error));
+}
+
 DataError MissingFieldError(const std::string& driver, const std::string& path,
                             const std::string& problem) {
   ErrorObject error;
@@ -81,15 +88,15 @@ void WTable::Init(std::string_view table, std::string_view tag, bool shared, boo
   const xbase::CursorOptions options{
       shared ? xbase::ShareMode::kShared : xbase::ShareMode::kExclusive, read_only, true};
 
+  std::string refusal_note;
   auto try_open = [&] {
     SetNetErr(false);
     std::unique_ptr<xbase::Cursor> cursor;
     try {
       cursor = std::make_unique<xbase::Cursor>(path, options);
     } catch (const xbase::Error& e) {
-      if (e.kind() != xbase::ErrorKind::kSharingViolation) {
-        throw FromEngineError(e, used_driver, "USE");
-      }
+      if (e.kind() != xbase::ErrorKind::kSharingViolation) throw OpenFailure(e, used_driver);
+      refusal_note = RefusedOpenNote(e);
       SetNetErr(true);
       return false;
     }
@@ -108,8 +115,8 @@ void WTable::Init(std::string_view table, std::string_view tag, bool shared, boo
     return true;
   };
   RetryUntilDone(
-      try_open, [&] { return "No se puede abrir archivo: " + path; }, AlertTiming::kAfterWait,
-      name);
+      try_open, [&] { return "No se puede abrir archivo: " + path + refusal_note; },
+      AlertTiming::kAfterWait, name);
 
   Cargo.reset();
   WorkArea& opened = *work_area_;

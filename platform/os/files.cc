@@ -66,4 +66,11 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   return false;
 }
 
+std::optional<uint64_t> FileSize(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  if (error) return std::nullopt;
+  return static_cast<uint64_t>(size);
+}
+
 }  // namespace os

@@ -1,10 +1,11 @@
 #pragma once
 // The program's few needs of the file system beyond finding and listing files (platform/folders):
 // reading a file's first bytes or reading it in pieces, making and removing the files of the
-// local temporary folder, and replacing a small file that other programs read. Paths use the
-// platform's separator.
+// local temporary folder, replacing a small file that other programs read, and adding to a file
+// that must survive a crash. Paths use the platform's separator.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,5 +33,12 @@ bool RemoveFile(const std::string& path);
 // a program reading `path` meanwhile finds the old contents or the new, never a part. False when
 // that fails (the temporary file is removed, `path` is left as it was).
 bool ReplaceFile(const std::string& path, std::string_view bytes);
+
+// The file's size in bytes; nullopt when there is no such file (or it cannot be examined).
+std::optional<uint64_t> FileSize(const std::string& path);
+// Adds `bytes` at the end of the file (made when missing) and returns once they are on the disk,
+// together with the folder entry of a file it made. "" on success, else the system's reason (the
+// caller names the file); a failure may leave part of `bytes` at the end.
+std::string AppendDurably(const std::string& path, std::string_view bytes);
 
 }  // namespace os

@@ -1,5 +1,7 @@
 #include "platform/xbase/env.h"
 
+#include "platform/xbase/error.h"
+
 namespace xbase {
 namespace {
 
@@ -16,5 +18,16 @@ Env& CurrentEnv() {
 }
 
 void SetEnv(Env* env) { InstalledEnv() = env; }
+
+StorageFault StorageFaultOf(const Error& error) {
+  switch (error.kind()) {
+    case ErrorKind::kOpen:
+    case ErrorKind::kIo:
+    case ErrorKind::kLock:
+      return StorageFaultOfCode(error.os_code());
+    default:
+      return StorageFault::kNone;
+  }
+}
 
 }  // namespace xbase

@@ -17,6 +17,8 @@
 
 namespace xbase {
 
+class Error;
+
 enum class ShareMode { kShared, kExclusive };
 
 // Recognises one file under two spellings of its path: (device or volume, file number).
@@ -60,9 +62,25 @@ class Env {
   // Creates `path` (kOpen when it exists or cannot be made) and opens it exclusive, read-write.
   virtual std::unique_ptr<OsFile> Create(const std::string& path) = 0;
   // The identity of the file at `path` without disturbing this process's locks on it; nullopt
-  // when there is no such file.
+  // when there is no such file. Throws Error(kOpen) when the storage cannot be reached to ask
+  // (StorageFault::kUnreachable): that is no answer about the file.
   virtual std::optional<FileIdentity> PathIdentity(const std::string& path) = 0;
 };
+
+// What a failed file call says about the storage behind the file.
+enum class StorageFault {
+  kNone,         // anything else: a missing or damaged file, a refused lock, a bad argument
+  kUnreachable,  // the share or the open handle is gone: a file server restarted or dropped off
+                 // the network, and the handles opened before it will never work again
+  kDiskFull,     // no space left for a write; the handle itself still works
+};
+
+// The fault an operating-system code of this system stands for (env_posix.cc, env_windows.cc).
+StorageFault StorageFaultOfCode(int os_code);
+// The fault behind an engine error: only failed opens, reads, writes and lock calls carry one.
+StorageFault StorageFaultOf(const Error& error);
+// A code this system reports for `fault` (0 for kNone): for Envs that play a file server.
+int OsCodeOf(StorageFault fault);
 
 // The operating system's own Env; lives as long as the process.
 Env& PlatformEnv();

@@ -155,12 +155,58 @@ class PosixEnv : public Env {
   // stat, not open: closing a second descriptor would drop this process's fcntl locks.
   std::optional<FileIdentity> PathIdentity(const std::string& path) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0) {
+      const int err = errno;
+      if (StorageFaultOfCode(err) == StorageFault::kUnreachable) {
+        throw Error(ErrorKind::kOpen, path, std::string("cannot reach: ") + std::strerror(err),
+                    err);
+      }
+      return std::nullopt;
+    }
     return FileIdentity(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
   }
 };
 
 }  // namespace
+
+// Network file systems report a lost server this way: NFS gives ESTALE for a handle the server
+// no longer knows and EIO or ETIMEDOUT on a soft mount whose server is away; CIFS gives EIO,
+// EHOSTDOWN or ECONNRESET while it reconnects (and its old handles stay dead); a FUSE mount whose
+// transport ended gives ENOTCONN. A local disk that fails gives EIO as well, and trying again
+// later is right for it too. EDQUOT is the disk full for this user.
+StorageFault StorageFaultOfCode(int os_code) {
+  switch (os_code) {
+    case EIO:
+    case ESTALE:
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOLINK:
+      return StorageFault::kUnreachable;
+    case ENOSPC:
+    case EDQUOT:
+      return StorageFault::kDiskFull;
+    default:
+      return StorageFault::kNone;
+  }
+}
+
+int OsCodeOf(StorageFault fault) {
+  switch (fault) {
+    case StorageFault::kUnreachable:
+      return EIO;
+    case StorageFault::kDiskFull:
+      return ENOSPC;
+    default:
+      return 0;
+  }
+}
 
 Env& PlatformEnv() {
   static PosixEnv env;

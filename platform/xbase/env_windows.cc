@@ -213,7 +213,13 @@ class WindowsEnv : public Env {
     HANDLE h = ::CreateFileW(folders::WidePath(path).c_str(), 0,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD code = ::GetLastError();
+      if (StorageFaultOfCode(static_cast<int>(code)) == StorageFault::kUnreachable) {
+        ThrowOpenFailure(path, "cannot reach: ", code);
+      }
+      return std::nullopt;
+    }
     WindowsFile file(h, path);
     return file.Identity();
   }
@@ -231,6 +237,47 @@ class WindowsEnv : public Env {
 };
 
 }  // namespace
+
+// What the redirector reports for a share that went away: its handles fail with
+// ERROR_NETNAME_DELETED or ERROR_UNEXP_NET_ERR for good once the server restarted (SMB handles do
+// not survive it), and opens fail with ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME or a network error
+// while it is away. ERROR_DEV_NOT_EXIST is a mapped drive whose server is gone.
+StorageFault StorageFaultOfCode(int os_code) {
+  switch (static_cast<DWORD>(os_code)) {
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NETWORK_BUSY:
+    case ERROR_REM_NOT_LIST:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NET_RESP:
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_VC_DISCONNECTED:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_HOST_UNREACHABLE:
+    case ERROR_CONNECTION_ABORTED:
+    case ERROR_NOT_CONNECTED:
+    case ERROR_IO_DEVICE:
+      return StorageFault::kUnreachable;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return StorageFault::kDiskFull;
+    default:
+      return StorageFault::kNone;
+  }
+}
+
+int OsCodeOf(StorageFault fault) {
+  switch (fault) {
+    case StorageFault::kUnreachable:
+      return static_cast<int>(ERROR_NETNAME_DELETED);
+    case StorageFault::kDiskFull:
+      return static_cast<int>(ERROR_DISK_FULL);
+    default:
+      return 0;
+  }
+}
 
 Env& PlatformEnv() {
   static WindowsEnv env;

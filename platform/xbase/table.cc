@@ -146,6 +146,11 @@ std::shared_ptr<Table> Table::Open(const std::string& path, const OpenOptions& o
 
 void ForgetOpenTablePaths() { Registry().by_path.clear(); }
 
+void ForgetOpenTables() {
+  ForgetOpenTablePaths();
+  Registry().by_identity.clear();
+}
+
 Table::Table(File dbf, const OpenOptions& options)
     : dbf_(std::move(dbf)), mode_(options.mode), read_only_(options.read_only) {
   name_ = UpperBaseName(dbf_.path());

@@ -43,6 +43,10 @@ std::string WithTableExtension(const std::string& path);
 // Makes the next open of every table look its file up again, as the files behind the paths
 // tables were opened by are about to change (a swap of a table's files).
 void ForgetOpenTablePaths();
+// The storage behind every open table is gone (its file server restarted): no later open finds
+// one of them, by path or by identity, and opens its files anew instead. Tables still held stay
+// with their holders.
+void ForgetOpenTables();
 
 class Table {
  public:

@@ -39,12 +39,16 @@ class RecordingSide : public exchange::ConnectionSide {
   }
   void CloseConnection(int connection) override { Note("CLOSE", connection); }
   void LoginRefused(int connection) override { Note("REFUSED", connection); }
+  void StorageFailed(const data::ErrorDeferral::StorageFailure& failure) override {
+    storage_failures.push_back(failure);
+  }
 
   // "ACT_TIME 4 @0", "SEND 4 @0", ...: what happened, on which connection, at which tick.
   std::vector<std::string> events;
   std::string sent;
   std::string pane;
   std::string notes;  // what the receive pane was told
+  std::vector<data::ErrorDeferral::StorageFailure> storage_failures;
 
  private:
   void Note(const char* what, int connection) {

@@ -118,7 +118,16 @@ TEST_F(ExchangeStatsTest, FileTextHasOneNameAndValueALine) {
   stats.RefusedAddress();
   stats.RefusedAddress();
   stats.LockedOut();
-  EXPECT_EQ(stats.FileText(),
+  // Two outages: one of 61 s that ended, one going on for 4.5 s at the time of writing.
+  stats.TablesLost(1000);
+  stats.RefusedWhileUnreachable();
+  stats.TablesBack(62000);
+  stats.TablesLost(70000);
+  stats.TablesLost(71000);  // the same outage found again
+  stats.LogRecordSpooled();
+  stats.LogRecordSpooled();
+  stats.DiskFull();
+  EXPECT_EQ(stats.FileText(74500),
             "started 2024-03-06T08:00:00\n"
             "requests 0\n"
             "requests_getinfo 0\n"
@@ -135,7 +144,12 @@ TEST_F(ExchangeStatsTest, FileTextHasOneNameAndValueALine) {
             "locked_out 1\n"
             "slowest_request_ms 0\n"
             "slowest_request_action none\n"
-            "last_request -\n");
+            "last_request -\n"
+            "tables_unreachable 2\n"
+            "unreachable_seconds 65\n"
+            "refused_while_unreachable 1\n"
+            "spooled_log_records 2\n"
+            "disk_full 1\n");
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // ROOM SERVICE with each write of its posting failing in turn (an error, a short write, a full
-// disk), whatever order the posting writes in: the reply says the posting failed, no line of it
+// disk, the file server going away for good), whatever order the posting writes in: the reply
+// says the posting failed, no line of it
 // stays visible, and the tables verify sound, or verify names the damage and a reindex repairs
 // it; the system's event log hears of each failed posting. The request log is left out of the
 // count: its writes are not the posting's.
 #include <gtest/gtest.h>
 
+#include "exchange/request_log.h"
+#include "lib/data/record_spool.h"
 #include "lib/data/text_fields.h"
 #include "platform/folders/folders.h"
 #include "platform/xbase/table_maintenance.h"
 #include "tests/exchange/exchange_fixture.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/file_server_env.h"
 #include "tests/support/recording_event_sink.h"
 
 namespace exchange {
@@ -33,7 +37,7 @@ class PostingFaultTest : public testing_support::ExchangeFixture {
     ExchangeFixture::SetUp();
     env_.CountOnly([](const std::string& path) { return !IsRequestLog(path); });
     tables_.Close();
-    xbase::SetEnv(&env_);
+    xbase::SetEnv(&server_);
     tables_.Open();
   }
   void TearDown() override {
@@ -89,6 +93,7 @@ class PostingFaultTest : public testing_support::ExchangeFixture {
   }
 
   FaultEnv env_;
+  testing_support::FileServerEnv server_{env_};  // the tables' file server, over the faults
 };
 
 TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLine) {
@@ -117,7 +122,8 @@ TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLi
       EXPECT_EQ(event_log.events()[0].level, eventlog::Level::kWarning) << context;
       const std::string& event = event_log.events()[0].text;
       EXPECT_EQ(event.rfind("ROOM SERVICE order " + document + " for room 101 not posted: ", 0), 0u)
-          << context << "\n" << event;
+          << context << "\n"
+          << event;
       RepairReported();
       EXPECT_EQ(Problems(), std::vector<std::string>{}) << context;
       EXPECT_EQ(VisibleLines(document), 0) << context;
@@ -128,6 +134,41 @@ TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLi
   EXPECT_NE(Process(Request("AFTER")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
   EXPECT_EQ(VisibleLines("AFTER"), 3);
   EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// The server goes away at one write of the posting and every later call fails, the undo's too:
+// what was appended stays hidden, what had been made visible is hidden once the server is back
+// (its tables opened anew and the spool replayed, as the server window does), and the platform's
+// retry posts the order whole.
+TEST_F(PostingFaultTest, TheFileServerGoingAwayAtEachWriteOfAPostingLeavesNoVisibleLine) {
+  RequestLog request_log(dir_.File("ziruvuz.spool"),
+                         [](const std::string& line) { ADD_FAILURE() << line; });
+  context_.request_log = &request_log;
+  bool posted = false;
+  for (int write = 1; !posted && write < 200; ++write) {
+    const std::string context = "away at write " + std::to_string(write);
+    const std::string document = "S" + std::to_string(write);
+    server_.GoAwayAtWrite(write, [](const std::string& path) { return !IsRequestLog(path); });
+    const std::string reply = Process(Request(document));
+    posted = !server_.away();
+    server_.GoAwayAtWrite(0);
+    if (!posted) {
+      EXPECT_NE(reply.find("<ERROR>Posting failed</ERROR>"), std::string::npos) << context << "\n"
+                                                                                << reply;
+      server_.Return();
+      tables_.Abandon();
+      tables_.Open();
+      request_log.Replay(data::ApplyToTable);
+      EXPECT_FALSE(request_log.pending()) << context;
+      RepairReported();
+      EXPECT_EQ(Problems(), std::vector<std::string>{}) << context;
+      EXPECT_EQ(VisibleLines(document), 0) << context;
+    }
+    EXPECT_NE(Process(Request(document)).find("<MESSAGE>Success</MESSAGE>"), std::string::npos)
+        << context;
+    EXPECT_EQ(VisibleLines(document), 3) << context;
+  }
+  EXPECT_TRUE(posted) << "the posting never got past its writes";
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 
 namespace {
 
+using eventlog::Level;
 using testing_support::kBadUserRequest;
 using testing_support::kGetInfoRequest;
-using eventlog::Level;
 using testing_support::Occurrences;
 
 // The server window with the [Exchange] lines the test names in its settings file.
@@ -114,8 +114,9 @@ TEST_F(DoorTest, AnAddressRefusedTooOftenIsLockedOutUntilItsMinutesHaveRunOut) {
   EXPECT_NE(Exchange(kGetInfoRequest).find("<Room>101</Room>"), std::string::npos);
   const std::vector<std::string> noted = {
       eventlog::LogLine(Level::kWarning, locked),
-      eventlog::LogLine(Level::kWarning, "Refused a connection from 127.0.0.1 (locked out after "
-                                         "too many \"Bad User\" replies)"),
+      eventlog::LogLine(Level::kWarning,
+                        "Refused a connection from 127.0.0.1 (locked out after "
+                        "too many \"Bad User\" replies)"),
       eventlog::LogLine(Level::kInformation, unlocked)};
   EXPECT_EQ(Events(), noted);
 }

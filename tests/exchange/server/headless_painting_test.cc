@@ -42,8 +42,8 @@ class HeadlessPaintingTest : public testing_support::ServerFixture {
   }
   // What the pane's widget holds, as opposed to the text the window system keeps for it.
   std::string WidgetText(int id) const {
-    auto* edit = qobject_cast<QPlainTextEdit*>(
-        testing_support::WidgetOf(win::GetDlgItem(hwnd_, id)));
+    auto* edit =
+        qobject_cast<QPlainTextEdit*>(testing_support::WidgetOf(win::GetDlgItem(hwnd_, id)));
     return edit ? edit->toPlainText().toStdString() : "no edit widget";
   }
 };

@@ -27,26 +27,19 @@ std::string RoomService(const std::string& order) {
                             ItemXml({"CAF", "Cafe", "2", "10.00", "13", "10", "0"}));
 }
 
-const std::string kStatement = Envelope(
-    Login("ZIRUVUZ", "ZV-2024") + "<ACTIONS><Action>GETSTATEMENT</Action><Room>101</Room></ACTIONS>");
+const std::string kStatement =
+    Envelope(Login("ZIRUVUZ", "ZV-2024") +
+             "<ACTIONS><Action>GETSTATEMENT</Action><Room>101</Room></ACTIONS>");
 
-class KeepTablesOpenTest : public testing_support::ServerFixture,
-                           public testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    progdir::SetProgramDirectory(dir_.path().string());
-    std::ofstream(win::ProfilePath(), std::ios::binary)
-        << "[Exchange]\r\nKeepTablesOpen=" << (GetParam() ? "1" : "0") << "\r\n";
-    ServerFixture::SetUp();
-  }
-};
+using KeepTablesOpenTest = testing_support::KeptTablesFixture;
 
 TEST_P(KeepTablesOpenTest, HeldTablesCannotBeOpenedExclusivelyOthersCan) {
   const bool kept = GetParam();
   ASSERT_NE(Exchange(RoomService("K-1")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
   bool opened_exclusively = true;
   try {
-    xbase::Cursor folio_lines(Bases() + "/DET_FOL.DBF", {xbase::ShareMode::kExclusive, false, true});
+    xbase::Cursor folio_lines(Bases() + "/DET_FOL.DBF",
+                              {xbase::ShareMode::kExclusive, false, true});
   } catch (const xbase::Error& e) {
     EXPECT_EQ(e.kind(), xbase::ErrorKind::kSharingViolation);
     opened_exclusively = false;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/progdir/program_dir.h"
 #include "platform/win/log.h"
 #include "platform/win/message.h"
+#include "platform/win/profile.h"
 #include "platform/win/window.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/julian_date.h"
@@ -142,6 +144,17 @@ class ServerFixture : public ::testing::Test {
   std::vector<std::string> log_;
   std::vector<std::string> alerts_;
   testing_support::ScriptedPerson person_{alerts_};
+};
+
+// The server window with KeepTablesOpen in ziruvuz.ini on (the test's parameter true) or off.
+class KeptTablesFixture : public ServerFixture, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    progdir::SetProgramDirectory(dir_.path().string());
+    std::ofstream(win::ProfilePath(), std::ios::binary)
+        << "[Exchange]\r\nKeepTablesOpen=" << (GetParam() ? "1" : "0") << "\r\n";
+    ServerFixture::SetUp();
+  }
 };
 
 }  // namespace testing_support
