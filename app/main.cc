@@ -6,6 +6,7 @@
 
 #include "app/program_events.h"
 #include "exchange/server/ex_ziruvuz.h"
+#include "frame/errors/error_mail.h"
 #include "frame/principal.h"
 #include "frame/startup.h"
 #include "lib/data/escalation.h"
@@ -56,6 +57,7 @@ class Program {
   void OpenExchangeServerWindow(ui::WindowObject* frame, const std::string& business) {
     EX_ZIRUVUZ* server = EX_ZIRUVUZ::New(frame, "EXCHANGE", business);
     if (!server) return;
+    server->SetOutageMail(frame::MailNotice);
     if (server->ListenFailure().empty()) {
       app::ReportListening(data::TrimBlanks(server->ws->xHost), server->ws->xSocket);
       service::ReportRunning();

@@ -12,6 +12,7 @@
 #include "exchange/server/stats_display.h"
 #include "exchange/server/tls_listen.h"
 #include "exchange/xml/password_mask.h"
+#include "lib/data/database_server.h"
 #include "lib/data/text_fields.h"
 #include "lib/net/csc32_library.h"
 #include "lib/net/csc32_wrappers.h"
@@ -130,6 +131,8 @@ EX_ZIRUVUZ* EX_ZIRUVUZ::Init(ui::WindowObject* parent, const std::string& templa
   win::SetTimer(hwnd, kStatsTimer, kStatsPeriodMs);
   ShowStats();
   Add_EText("Starting TARVISEN ZIRUVUZ EXCHANGE");
+  // Said in the log and the Event Log at start; here for whoever looks at the window.
+  if (const std::optional<std::string> notice = data::LockingModeNotice()) Add_EText(*notice);
   if (!allow_list_) {
     listen_failure_ = "Not listening: AllowFrom in ziruvuz.ini holds \"" + bad_entry +
                       "\", which is not an address or a range of addresses";

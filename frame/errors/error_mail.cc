@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "frame/errors/error_text.h"
 #include "lib/data/text_fields.h"
 #include "lib/settings/settings.h"
 #include "lib/ui/run_loop.h"
@@ -55,6 +56,11 @@ bool Attach(const dynlib::Library& library) {
 }
 
 }  // namespace
+
+void MailNotice(const std::string& notice) {
+  const settings::Settings& globals = settings::Current();
+  if (globals.XEMAILSEND == 1) MailError("Error: " + globals.XEMAIL_ID, ErrorHeader() + notice);
+}
 
 void SetMailTimeouts(int connect_ms, int transfer_ms) {
   connect_timeout_ms = connect_ms;

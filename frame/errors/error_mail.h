@@ -13,6 +13,11 @@ namespace frame {
 // ziruvuz.ini; a server without TLS then gets no mail and a message says why.
 void MailError(const std::string& subject, const std::string& body);
 
+// Mails `notice`, a change of the program's state that concerns whoever looks after it (its
+// tables unreachable), under the error mails' subject and header, when errors are mailed
+// directly; nothing otherwise (queued in a table, it would wait for the very tables that fail).
+void MailNotice(const std::string& notice);
+
 // How long the component may wait to connect and to transfer (10 s each unless changed).
 void SetMailTimeouts(int connect_ms, int transfer_ms);
 

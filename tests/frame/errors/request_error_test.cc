@@ -9,6 +9,7 @@
 
 #include "frame/errors/error_handler.h"
 #include "frame/errors/errorsys.h"
+#include "lib/data/record_spool.h"
 #include "lib/data/schema/layout.h"
 #include "lib/data/wtable.h"
 #include "lib/ui/handler_chain.h"
@@ -18,7 +19,10 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/support/file_server_env.h"
 #include "tests/support/headless.h"
+
+using exchange::RequestLog;
 
 namespace {
 
@@ -185,6 +189,38 @@ TEST_F(RequestErrorTest, OutsideARequestTheWindowStillRunsTheOperationAgain) {
   data::KILLTABLA(table);
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_TRUE(seen_[0].retry_enabled);
+}
+
+// The tables' file server goes away under a request: the request fails at once without a window,
+// a mail or an event of its own (its server says the outage once for all), and the ERROR row is
+// handed to the request's server to write, or keep, once the tables take it.
+TEST_F(RequestErrorTest, ALostFileServerOpensNoWindowAndItsRowWaitsForTheTables) {
+  RequestLog spool(dir_.File("ziruvuz.spool"), [](const std::string& line) {
+    ADD_FAILURE() << line;
+  });
+  context_.request_log = &spool;
+  testing_support::FileServerEnv file_server;
+  tables_.Close();
+  xbase::SetEnv(&file_server);
+  tables_.Open();
+  const uint32_t logged = Records("ERROR");
+  file_server.GoAway();
+  EXPECT_NE(testing_support::BodyOf(Process(kRoomService)).find("Posting failed"),
+            std::string::npos);
+  ASSERT_EQ(side_.storage_failures.size(), 1u);
+  EXPECT_EQ(side_.storage_failures[0].fault, xbase::StorageFault::kUnreachable);
+  EXPECT_EQ(seen_.size(), 0u) << seen_[0].message;
+
+  file_server.Return();
+  tables_.Abandon();
+  tables_.Open();
+  EXPECT_GT(spool.Replay(data::ApplyToTable), 1u);  // the request, its reply and the ERROR row
+  ASSERT_EQ(Records("ERROR"), logged + 1);
+  EXPECT_NE(Descrip(logged + 1).find("the file server cannot be reached"), std::string::npos)
+      << Descrip(logged + 1);
+  tables_.Abandon();
+  xbase::SetEnv(nullptr);
+  tables_.Open();
 }
 
 }  // namespace
