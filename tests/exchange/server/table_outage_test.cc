@@ -120,6 +120,26 @@ TEST_P(TableOutageTest, WhatTheSpoolKeptReachesTheLogAfterARestart) {
   ASSERT_TRUE(Answered(Exchange(kGetInfoRequest)));
 }
 
+TEST_P(TableOutageTest, AFullDiskIsSaidOnceAndServingGoesOnWhenSpaceIsBack) {
+  file_server_.FillDisk(true);
+  for (const char* order : {"D-1", "D-2"}) {
+    EXPECT_NE(Exchange(RoomService(order)).find("<ERROR>Posting failed</ERROR>"),
+              std::string::npos);
+  }
+  EXPECT_EQ(Occurrences(ReceivePane(), "cannot be written since 10:30:15: disk full ("), 1u)
+      << ReceivePane();
+  EXPECT_EQ(server_->Stats().counters().disk_full, 1u);
+  RetryTables();  // still full: the spool waits
+  file_server_.FillDisk(false);
+  RetryTables();
+  EXPECT_NE(ReceivePane().find("take writes again after"), std::string::npos) << ReceivePane();
+  EXPECT_NE(Exchange(RoomService("D-1")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
+  const std::vector<std::string> expected = {WithPasswordMasked(RoomService("D-1")),
+                                             WithPasswordMasked(RoomService("D-2")),
+                                             WithPasswordMasked(RoomService("D-1"))};
+  EXPECT_EQ(LoggedRequests(), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(KeptOrNot, TableOutageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "KeepTablesOpen" : "OpenedPerRequest";

@@ -195,9 +195,8 @@ TEST_F(RequestErrorTest, OutsideARequestTheWindowStillRunsTheOperationAgain) {
 // a mail or an event of its own (its server says the outage once for all), and the ERROR row is
 // handed to the request's server to write, or keep, once the tables take it.
 TEST_F(RequestErrorTest, ALostFileServerOpensNoWindowAndItsRowWaitsForTheTables) {
-  RequestLog spool(dir_.File("ziruvuz.spool"), [](const std::string& line) {
-    ADD_FAILURE() << line;
-  });
+  RequestLog spool(dir_.File("ziruvuz.spool"),
+                   [](const std::string& line) { ADD_FAILURE() << line; });
   context_.request_log = &spool;
   testing_support::FileServerEnv file_server;
   tables_.Close();
