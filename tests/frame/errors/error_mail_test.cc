@@ -119,6 +119,27 @@ TEST_F(ErrorMailTest, MailsTheErrorInsteadOfQueueingIt) {
   }
 }
 
+// A notice of the program's state (its tables unreachable) is mailed like an error, and only
+// when errors are mailed directly: queued, it would wait in the very tables that fail.
+TEST_F(ErrorMailTest, ANoticeGoesOnlyWhenErrorsAreMailedDirectly) {
+  SmtpSink sink(SmtpSink::Login::kAccepted);
+  settings::Current().XEMAIL_SMTP_PORT = sink.port();
+  UseLogin("mailer", "s3cret");
+  WriteIni("[Mail]\r\nAllowPlainLogin=1\r\n");
+  const std::string notice =
+      "The tables in C:\\HOTEL\\BASES cannot be reached since 10:30:15: gone";
+  settings::Current().XEMAILSEND = 0;
+  frame::MailNotice(notice);
+  settings::Current().XEMAILSEND = 1;
+  frame::MailNotice(notice);
+  const std::vector<SmtpSink::Session> sessions = sink.Sessions(2);
+  ASSERT_EQ(sessions.size(), 2u);  // one mail, as for an error
+  EXPECT_NE(sessions[1].data.find("Subject: Error: HTL01\r\n"), std::string::npos);
+  EXPECT_NE(sessions[1].data.find(notice), std::string::npos) << sessions[1].data;
+  EXPECT_EQ(windows_, 0);
+  EXPECT_EQ(Records("E_MSGS"), 0u);
+}
+
 TEST_F(ErrorMailTest, FailuresAreShownAndTheWindowStillOpens) {
   SilentListener silent;
   testing_support::TempDir empty;
