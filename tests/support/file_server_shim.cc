@@ -28,14 +28,14 @@
 #include <string>
 #include <vector>
 
-namespace {
-
 // The C library's own function behind this file's `name`.
-#define NEXT(name)                                                                      \
-  ([] {                                                                                 \
+#define NEXT(name)                                                                         \
+  ([] {                                                                                    \
     static const auto next = reinterpret_cast<decltype(&::name)>(dlsym(RTLD_NEXT, #name)); \
-    return next;                                                                        \
+    return next;                                                                           \
   }())
+
+namespace {
 
 enum class State { kUp, kAway, kFull };
 enum class Use { kRead, kWrite };  // what a call does to its file: only writes meet a full disk
@@ -45,16 +45,16 @@ struct Config {
   std::vector<std::string> folders;  // the folder as named and as resolved, without a last '/'
 };
 
-// A path made absolute against `dirfd` (the working folder for AT_FDCWD), without empty, "."
+// A path made absolute against `at_fd` (the working folder for AT_FDCWD), without empty, "."
 // and ".." parts, so that it compares with the folder by its text.
-std::string Absolute(int dirfd, const char* path) {
+std::string Absolute(int at_fd, const char* path) {
   std::string whole;
   if (path[0] != '/') {
     char base[PATH_MAX] = {};
-    if (dirfd == AT_FDCWD) {
+    if (at_fd == AT_FDCWD) {
       if (!getcwd(base, sizeof base)) return {};
     } else {
-      const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+      const std::string link = "/proc/self/fd/" + std::to_string(at_fd);
       if (readlink(link.c_str(), base, sizeof base - 1) < 0) return {};
     }
     whole = std::string(base) + "/";
@@ -75,6 +75,7 @@ std::string Absolute(int dirfd, const char* path) {
   return normal.empty() ? "/" : normal;
 }
 
+// What the environment names, read at the first call; no folder means no server at all.
 const Config& Settings() {
   static const Config config = [] {
     Config made;
@@ -90,9 +91,9 @@ const Config& Settings() {
   return config;
 }
 
-bool Under(int dirfd, const char* path) {
+bool Under(int at_fd, const char* path) {
   if (Settings().folders.empty() || !path) return false;
-  const std::string absolute = Absolute(dirfd, path);
+  const std::string absolute = Absolute(at_fd, path);
   for (const std::string& folder : Settings().folders) {
     if (absolute.compare(0, folder.size(), folder) == 0 &&
         (absolute.size() == folder.size() || absolute[folder.size()] == '/')) {
@@ -111,6 +112,7 @@ std::atomic<unsigned> opened_in[kTracked];
 
 bool Tracked(int fd) { return fd >= 0 && fd < kTracked && opened_in[fd] != 0; }
 
+// The server's state now; when it has just gone away, a new generation begins.
 State ReadState() {
   const int saved_errno = errno;
   char word[8] = {};
@@ -128,8 +130,8 @@ State ReadState() {
 }
 
 // True, with errno set, when the server refuses a call on the path.
-bool PathRefused(int dirfd, const char* path) {
-  if (!Under(dirfd, path) || ReadState() != State::kAway) return false;
+bool PathRefused(int at_fd, const char* path) {
+  if (!Under(at_fd, path) || ReadState() != State::kAway) return false;
   errno = EIO;
   return true;
 }
@@ -154,17 +156,23 @@ int Opened(int fd, bool under) {
   return fd;
 }
 
-int OpenOnServer(int dirfd, const char* path, int flags, mode_t mode) {
-  const bool under = Under(dirfd, path);
+int OpenOnServer(int at_fd, const char* path, int flags, mode_t mode) {
+  const bool under = Under(at_fd, path);
   if (under && ReadState() == State::kAway) {
     errno = EIO;
     return -1;
   }
-  return Opened(NEXT(openat)(dirfd, path, flags, mode), under);
+  return Opened(NEXT(openat)(at_fd, path, flags, mode), under);
 }
 
 mode_t ModeArgument(int flags, va_list arguments) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+// Growing a file needs space; shrinking it does not.
+Use TruncateUse(int fd, off64_t length) {
+  struct stat st;
+  return Tracked(fd) && NEXT(fstat)(fd, &st) == 0 && length > st.st_size ? Use::kWrite : Use::kRead;
 }
 
 bool IsLockCommand(int command) {
@@ -178,13 +186,13 @@ extern "C" {
 
 // Opens: refused while away; what opens under the folder belongs to the current generation. Each
 // goes to the C library's openat, which does what all four do.
-#define SHIM_OPEN(name, dirfd, ...)                                 \
-  int name(__VA_ARGS__ const char* path, int flags, ...) {          \
-    va_list arguments;                                              \
-    va_start(arguments, flags);                                     \
-    const mode_t mode = ModeArgument(flags, arguments);             \
-    va_end(arguments);                                              \
-    return OpenOnServer(dirfd, path, flags, mode);                  \
+#define SHIM_OPEN(name, folder_fd, ...)                    \
+  int name(__VA_ARGS__ const char* path, int flags, ...) { \
+    va_list arguments;                                     \
+    va_start(arguments, flags);                            \
+    const mode_t mode = ModeArgument(flags, arguments);    \
+    va_end(arguments);                                     \
+    return OpenOnServer(folder_fd, path, flags, mode);     \
   }
 SHIM_OPEN(open, AT_FDCWD)
 SHIM_OPEN(open64, AT_FDCWD)
@@ -196,26 +204,21 @@ int close(int fd) {
   return NEXT(close)(fd);
 }
 
-DIR* opendir(const char* path) { return PathRefused(AT_FDCWD, path) ? nullptr : NEXT(opendir)(path); }
+DIR* opendir(const char* path) {
+  return PathRefused(AT_FDCWD, path) ? nullptr : NEXT(opendir)(path);
+}
 
-int stat(const char* path, struct stat* st) {
-  return PathRefused(AT_FDCWD, path) ? -1 : NEXT(stat)(path, st);
-}
-int lstat(const char* path, struct stat* st) {
-  return PathRefused(AT_FDCWD, path) ? -1 : NEXT(lstat)(path, st);
-}
-int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
-  return PathRefused(dirfd, path) ? -1 : NEXT(fstatat)(dirfd, path, st, flags);
-}
-int stat64(const char* path, struct stat64* st) {
-  return PathRefused(AT_FDCWD, path) ? -1 : NEXT(stat64)(path, st);
-}
-int lstat64(const char* path, struct stat64* st) {
-  return PathRefused(AT_FDCWD, path) ? -1 : NEXT(lstat64)(path, st);
-}
-int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
-  return PathRefused(dirfd, path) ? -1 : NEXT(fstatat64)(dirfd, path, st, flags);
-}
+// Calls on a path: refused while away when the path is under the folder.
+#define SHIM_ON_PATH(name, folder_fd, params, ...) \
+  int name params { return PathRefused(folder_fd, path) ? -1 : NEXT(name)(__VA_ARGS__); }
+SHIM_ON_PATH(stat, AT_FDCWD, (const char* path, struct stat* st), path, st)
+SHIM_ON_PATH(stat64, AT_FDCWD, (const char* path, struct stat64* st), path, st)
+SHIM_ON_PATH(lstat, AT_FDCWD, (const char* path, struct stat* st), path, st)
+SHIM_ON_PATH(lstat64, AT_FDCWD, (const char* path, struct stat64* st), path, st)
+SHIM_ON_PATH(fstatat, at_fd, (int at_fd, const char* path, struct stat* st, int flags), at_fd, path,
+             st, flags)
+SHIM_ON_PATH(fstatat64, at_fd, (int at_fd, const char* path, struct stat64* st, int flags), at_fd,
+             path, st, flags)
 
 // Calls on a descriptor: `use` says whether a full disk refuses them.
 #define SHIM_ON_DESCRIPTOR(type, name, use, params, ...) \
@@ -224,12 +227,12 @@ SHIM_ON_DESCRIPTOR(ssize_t, read, Use::kRead, (int fd, void* buf, size_t n), fd,
 SHIM_ON_DESCRIPTOR(ssize_t, write, Use::kWrite, (int fd, const void* buf, size_t n), fd, buf, n)
 SHIM_ON_DESCRIPTOR(ssize_t, pread, Use::kRead, (int fd, void* buf, size_t n, off_t at), fd, buf, n,
                    at)
-SHIM_ON_DESCRIPTOR(ssize_t, pread64, Use::kRead, (int fd, void* buf, size_t n, off64_t at), fd,
-                   buf, n, at)
+SHIM_ON_DESCRIPTOR(ssize_t, pread64, Use::kRead, (int fd, void* buf, size_t n, off64_t at), fd, buf,
+                   n, at)
 SHIM_ON_DESCRIPTOR(ssize_t, pwrite, Use::kWrite, (int fd, const void* buf, size_t n, off_t at), fd,
                    buf, n, at)
-SHIM_ON_DESCRIPTOR(ssize_t, pwrite64, Use::kWrite,
-                   (int fd, const void* buf, size_t n, off64_t at), fd, buf, n, at)
+SHIM_ON_DESCRIPTOR(ssize_t, pwrite64, Use::kWrite, (int fd, const void* buf, size_t n, off64_t at),
+                   fd, buf, n, at)
 SHIM_ON_DESCRIPTOR(off_t, lseek, Use::kRead, (int fd, off_t at, int whence), fd, at, whence)
 SHIM_ON_DESCRIPTOR(off64_t, lseek64, Use::kRead, (int fd, off64_t at, int whence), fd, at, whence)
 SHIM_ON_DESCRIPTOR(int, fstat, Use::kRead, (int fd, struct stat* st), fd, st)
@@ -238,20 +241,21 @@ SHIM_ON_DESCRIPTOR(int, flock, Use::kRead, (int fd, int how), fd, how)
 SHIM_ON_DESCRIPTOR(int, fsync, Use::kRead, (int fd), fd)
 SHIM_ON_DESCRIPTOR(int, fdatasync, Use::kRead, (int fd), fd)
 
-int ftruncate(int fd, off_t length) {
-  struct stat st;
-  const bool grows = Tracked(fd) && NEXT(fstat)(fd, &st) == 0 && length > st.st_size;
-  return Refused(fd, grows ? Use::kWrite : Use::kRead) ? -1 : NEXT(ftruncate)(fd, length);
-}
+SHIM_ON_DESCRIPTOR(int, ftruncate, TruncateUse(fd, length), (int fd, off_t length), fd, length)
+SHIM_ON_DESCRIPTOR(int, ftruncate64, TruncateUse(fd, length), (int fd, off64_t length), fd, length)
 
-// Only the locks go to the server; the descriptor's flags are the client's own.
-int fcntl(int fd, int command, ...) {
-  va_list arguments;
-  va_start(arguments, command);
-  void* argument = va_arg(arguments, void*);  // an int or a pointer, passed on as it came
-  va_end(arguments);
-  if (IsLockCommand(command) && Refused(fd, Use::kRead)) return -1;
-  return NEXT(fcntl)(fd, command, argument);
-}
+// Only the locks go to the server; the descriptor's flags are the client's own. The argument is
+// an int or a pointer, passed on as it came.
+#define SHIM_FCNTL(name)                                              \
+  int name(int fd, int command, ...) {                                \
+    va_list arguments;                                                \
+    va_start(arguments, command);                                     \
+    void* argument = va_arg(arguments, void*);                        \
+    va_end(arguments);                                                \
+    if (IsLockCommand(command) && Refused(fd, Use::kRead)) return -1; \
+    return NEXT(name)(fd, command, argument);                         \
+  }
+SHIM_FCNTL(fcntl)
+SHIM_FCNTL(fcntl64)
 
 }  // extern "C"
