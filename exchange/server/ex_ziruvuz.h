@@ -158,6 +158,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   bool ReopenTables();
   // Appends the records the spool kept to their tables; how many.
   size_t ReplaySpool();
+  // How often RetryTables runs: ReconnectSeconds, at least a second.
+  uint32_t RetryPeriodMs() const;
   // Says a change of the tables' state in the receive pane, the program's log and the Event Log.
   void SayTablesState(const std::string& line, bool trouble);
 

@@ -33,16 +33,19 @@ void EX_ZIRUVUZ::StorageFailed(const data::ErrorDeferral::StorageFailure& failur
   }
   SayTablesState(line, true);
   if (outage_mail_) outage_mail_(line);
-  const int seconds = std::max(settings_.reconnect_seconds, 1);
-  win::SetTimer(hwnd, kRetryTablesTimer, static_cast<uint32_t>(seconds) * 1000);
+  win::SetTimer(hwnd, kRetryTablesTimer, RetryPeriodMs());
   ShowStats();
+}
+
+uint32_t EX_ZIRUVUZ::RetryPeriodMs() const {
+  return static_cast<uint32_t>(std::max(settings_.reconnect_seconds, 1)) * 1000;
 }
 
 void EX_ZIRUVUZ::RetryTables() {
   callchain::CallScope scope("EX_ZIRUVUZ:RETRYTABLES");
   BusyScope busy(In_Process);
   if (outage_.unreachable()) {
-    if (!ReopenTables()) return;
+    if (!ReopenTables()) return;  // its timer runs since the outage began
     const uint32_t now = zvclock::TickCount();
     stats_.TablesBack(now);
     SayTablesState(outage_.Reached(now, stats_.counters().refused_while_unreachable), false);
@@ -50,7 +53,13 @@ void EX_ZIRUVUZ::RetryTables() {
   if (ReplaySpool() > 0 && !request_log_->pending()) {
     SayTablesState(outage_.Written(zvclock::TickCount()), false);
   }
-  if (!request_log_->pending() && !outage_.disk_full()) win::KillTimer(hwnd, kRetryTablesTimer);
+  // What an earlier run kept may meet the tables failing at start: the timer goes on until all
+  // is well.
+  if (!request_log_->pending() && !outage_.disk_full()) {
+    win::KillTimer(hwnd, kRetryTablesTimer);
+  } else {
+    win::SetTimer(hwnd, kRetryTablesTimer, RetryPeriodMs());
+  }
   ShowStats();
 }
 

@@ -152,9 +152,12 @@ class KeptTablesFixture : public ServerFixture, public testing::WithParamInterfa
   void SetUp() override {
     progdir::SetProgramDirectory(dir_.path().string());
     std::ofstream(win::ProfilePath(), std::ios::binary)
-        << "[Exchange]\r\nKeepTablesOpen=" << (GetParam() ? "1" : "0") << "\r\n";
+        << "[Exchange]\r\nKeepTablesOpen=" << (GetParam() ? "1" : "0") << "\r\n"
+        << more_settings_;
     ServerFixture::SetUp();
   }
+
+  std::string more_settings_;  // further lines of [Exchange], each ending in CR LF
 };
 
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::ItemXml;
 using testing_support::kGetInfoRequest;
 using testing_support::Occurrences;
@@ -33,6 +34,7 @@ class TableOutageTest : public testing_support::KeptTablesFixture {
  protected:
   void SetUp() override {
     xbase::SetEnv(&file_server_);
+    more_settings_ = "ReconnectSeconds=1\r\n";  // the window's own timer retries within tests
     KeptTablesFixture::SetUp();
   }
   void TearDown() override {
@@ -117,6 +119,23 @@ TEST_P(TableOutageTest, WhatTheSpoolKeptReachesTheLogAfterARestart) {
   hwnd_ = server_->hwnd;
   EXPECT_EQ(LoggedRequests(), std::vector<std::string>{WithPasswordMasked(kGetInfoRequest)});
   EXPECT_FALSE(std::filesystem::exists(dir_.File("ziruvuz.spool")));
+  ASSERT_TRUE(Answered(Exchange(kGetInfoRequest)));
+}
+
+TEST_P(TableOutageTest, ASpoolTheTablesRefuseAtStartIsTriedAgainByItself) {
+  file_server_.GoAway();
+  EXPECT_EQ(Exchange(kGetInfoRequest), "");
+  server_->Terminar(0);
+  win::DispatchPending();
+  file_server_.Return();
+  file_server_.FillDisk(true);
+  server_ = EX_ZIRUVUZ::New(nullptr, "EXCHANGE", "OTHER");
+  ASSERT_NE(server_, nullptr);
+  hwnd_ = server_->hwnd;
+  EXPECT_EQ(Exchange(kGetInfoRequest), "");  // waits behind the kept record
+  file_server_.FillDisk(false);
+  EXPECT_TRUE(RunUntil([&] { return !std::filesystem::exists(dir_.File("ziruvuz.spool")); }, 5s));
+  EXPECT_EQ(LoggedRequests().size(), 2u);
   ASSERT_TRUE(Answered(Exchange(kGetInfoRequest)));
 }
 
