@@ -115,8 +115,6 @@ void FileServerEnv::GoAwayAtWrite(int n, std::function<bool(const std::string&)>
   state_->counted = std::move(counted);
 }
 
-int FileServerEnv::writes() const { return state_->writes; }
-
 int FileServerEnv::refused_calls() const { return state_->refused_calls; }
 
 std::unique_ptr<xbase::OsFile> FileServerEnv::Open(const std::string& path, bool read_only,

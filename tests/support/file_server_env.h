@@ -31,8 +31,6 @@ class FileServerEnv : public xbase::Env {
   // The server goes away at write number `n` from now (1 = the next write), which fails.
   // Counts only the writes to files whose path passes `counted` (all when empty).
   void GoAwayAtWrite(int n, std::function<bool(const std::string& path)> counted = {});
-  // Writes counted since the last GoAwayAtWrite (all of them when never armed).
-  int writes() const;
   // Calls on files that failed because the server was away or they were dead.
   int refused_calls() const;
 
