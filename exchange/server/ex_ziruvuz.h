@@ -156,7 +156,8 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   // Opens the window's tables after an outage; false (and every handle dropped) when they still
   // cannot be opened.
   bool ReopenTables();
-  // Appends the records the spool kept to their tables; how many.
+  // Appends the records the spool kept to their tables; how many. A storage failure meanwhile is
+  // handled as a request's is (StorageFailed).
   size_t ReplaySpool();
   // How often RetryTables runs: ReconnectSeconds, at least a second.
   uint32_t RetryPeriodMs() const;

@@ -78,8 +78,15 @@ bool EX_ZIRUVUZ::ReopenTables() {
 
 size_t EX_ZIRUVUZ::ReplaySpool() {
   data::ErrorDeferral quiet;
-  data::ErrorDeferralScope in_force(quiet);
-  return request_log_->Replay(data::ApplyToTable);
+  size_t replayed = 0;
+  {
+    data::ErrorDeferralScope in_force(quiet);
+    replayed = request_log_->Replay(data::ApplyToTable);
+  }
+  // The tables may fail again under the replay (or still be full at start): that is said, and
+  // handles found dead are dropped, as when a request meets it.
+  if (const auto& failure = quiet.storage_failure()) StorageFailed(*failure);
+  return replayed;
 }
 
 void EX_ZIRUVUZ::SayTablesState(const std::string& line, bool trouble) {

@@ -133,10 +133,27 @@ TEST_P(TableOutageTest, ASpoolTheTablesRefuseAtStartIsTriedAgainByItself) {
   ASSERT_NE(server_, nullptr);
   hwnd_ = server_->hwnd;
   EXPECT_EQ(Exchange(kGetInfoRequest), "");  // waits behind the kept record
+  EXPECT_EQ(Occurrences(ReceivePane(), "disk full ("), 1u) << ReceivePane();
   file_server_.FillDisk(false);
   EXPECT_TRUE(RunUntil([&] { return !std::filesystem::exists(dir_.File("ziruvuz.spool")); }, 5s));
   EXPECT_EQ(LoggedRequests().size(), 2u);
   ASSERT_TRUE(Answered(Exchange(kGetInfoRequest)));
+}
+
+TEST_P(TableOutageTest, AServerLostAgainWhileTheSpoolIsReplayedIsAnotherOutage) {
+  file_server_.GoAway();
+  EXPECT_EQ(Exchange(kGetInfoRequest), "");
+  file_server_.Return();
+  file_server_.GoAwayAtWrite(1);  // the replay's first write
+  RetryTables();
+  EXPECT_EQ(Occurrences(ReceivePane(), "cannot be reached since"), 2u) << ReceivePane();
+  EXPECT_EQ(Exchange(kGetInfoRequest), "");
+  file_server_.GoAwayAtWrite(0);
+  file_server_.Return();
+  RetryTables();
+  ASSERT_TRUE(Answered(Exchange(kGetInfoRequest)));
+  EXPECT_EQ(LoggedRequests().size(), 3u);
+  EXPECT_EQ(server_->Stats().counters().tables_unreachable, 2u);
 }
 
 TEST_P(TableOutageTest, AFullDiskIsSaidOnceAndServingGoesOnWhenSpaceIsBack) {
