@@ -31,14 +31,9 @@ using zvclient::RequestFields;
 constexpr char kSequenceHeader[] = "X-Sequence: ";
 constexpr char kOrder[] = "OUTAGE-1";
 
-RequestFields ForRoom107(RequestAction action) {
-  RequestFields fields;
-  fields.action = action;
-  fields.user = "ZIRUVUZ";
-  fields.password = "ZV-2024";
-  fields.room = "107";
-  fields.first_name = "Carlos";
-  fields.last_name = "Castro";
+// The guest of room 107, with the one order the test sends (again, once refused).
+RequestFields RequestFor(RequestAction action) {
+  RequestFields fields = program_run::ForRoom107(action);
   if (action == RequestAction::kRoomService) {
     fields.order_number = kOrder;  // the platform sends a refused order again, as it was
     fields.items = {{"CS", "Club sandwich", "1", "4500", "13", "10", "0"}};
@@ -113,7 +108,7 @@ class FileServerOutageTest : public ::testing::TestWithParam<Outage> {
 
   // Sends the request, numbered in a header line of its own so that LOG_XML shows which it is.
   Outcome Send(RequestAction action) {
-    std::string request = zvclient::BuildRequest(ForRoom107(action), "127.0.0.1");
+    std::string request = zvclient::BuildRequest(RequestFor(action), "127.0.0.1");
     const std::string sequence = std::to_string(sent_.size() + 1);
     request.insert(request.find("\r\n") + 2, kSequenceHeader + sequence + "\r\n");
     sent_.push_back(sequence);

@@ -24,11 +24,24 @@
 #include "platform/xbase/julian_date.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xbtool/demo_writer.h"
+#include "tools/ziruvuz_client/request_builder.h"
 
 namespace program_run {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// A request of the demo database's interface user about its in-house guest of room 107.
+inline zvclient::RequestFields ForRoom107(zvclient::RequestAction action) {
+  zvclient::RequestFields fields;
+  fields.action = action;
+  fields.user = "ZIRUVUZ";
+  fields.password = "ZV-2024";
+  fields.room = "107";
+  fields.first_name = "Carlos";
+  fields.last_name = "Castro";
+  return fields;
+}
 
 inline sockaddr_in Loopback(int port) {
   sockaddr_in address{};
@@ -119,7 +132,8 @@ class ProgramRun {
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       std::freopen(log_.c_str(), "w", stderr);
       std::vector<char*> arguments;
-      for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+      for (const std::string& argument : command)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
       arguments.push_back(nullptr);
       ::execv(arguments[0], arguments.data());
       ::_exit(127);

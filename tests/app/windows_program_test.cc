@@ -16,21 +16,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using program_run::ForRoom107;
 using program_run::Peer;
 using testing_support::WithoutPostingTimes;
 using zvclient::RequestAction;
 using zvclient::RequestFields;
-
-RequestFields ForRoom107(RequestAction action) {
-  RequestFields fields;
-  fields.action = action;
-  fields.user = "ZIRUVUZ";
-  fields.password = "ZV-2024";
-  fields.room = "107";
-  fields.first_name = "Carlos";
-  fields.last_name = "Castro";
-  return fields;
-}
 
 std::vector<std::string> Requests() {
   RequestFields order = ForRoom107(RequestAction::kRoomService);
@@ -99,7 +89,8 @@ TEST(WindowsProgramTest, AnswersLikeTheLinuxProgramAndEndsCleanlyWithTheSession)
     EXPECT_GE(held_open, 800ms) << actions[i];
     EXPECT_LE(held_open, 5s) << actions[i];
   }
-  EXPECT_NE(windows_replies[1].bytes.find("Success"), std::string::npos) << windows_replies[1].bytes;
+  EXPECT_NE(windows_replies[1].bytes.find("Success"), std::string::npos)
+      << windows_replies[1].bytes;
   EXPECT_NE(windows_replies[2].bytes.find("WIN-1"), std::string::npos) << windows_replies[2].bytes;
 
   // What the system sends every program when the user logs off or the machine shuts down.
