@@ -132,7 +132,8 @@ struct CargoInput {
 // reading of its counters until the posting is visible, and the writes come in the order that
 // keeps the folio sound wherever the process dies:
 //   1. the advanced counters go to the header: the numbers are taken before any line has them;
-//   2. the lines and item details are appended flagged deleted, hidden from every program;
+//   2. the lines and item details are appended flagged deleted from their first write, hidden
+//      from every program even while their fields are being filled in;
 //   3. each is made visible (one record write each).
 // A death in 1 or 2 leaves a gap in the numbering and hidden records; only a death between the
 // first and the last write of 3 leaves part of the posting visible.
@@ -233,7 +234,7 @@ class FolioPosting {
   void WriteLine(const Line& line) {
     data::WDBTable& lines = *tables_.DET_FOL;
     BeforeWrite();
-    data::RecordEdit edit = data::RecordEdit::NewRecord(lines);
+    data::RecordEdit edit = data::RecordEdit::NewHiddenRecord(lines);  // hidden until Reveal
     written_lines_.push_back(lines.RecNo());
     auto put = [&](const char* field, xbase::Value value) { lines.FieldPut(field, value); };
     auto text = [](std::string value) { return xbase::Value::Character(std::move(value)); };
@@ -271,14 +272,13 @@ class FolioPosting {
       put("OMONEDA", lines.FieldGet("MONEDA"));
       put("OCAMBIO", lines.FieldGet("T_CAMBIO"));
     }
-    lines.Delete();  // hidden until Reveal
     edit.Commit();
   }
 
   void WriteItem(const ItemLine& item, const std::string& consecutive) {
     data::WDBTable& details = *tables_.DET_FOL2;
     BeforeWrite();
-    data::RecordEdit edit = data::RecordEdit::NewRecord(details);
+    data::RecordEdit edit = data::RecordEdit::NewHiddenRecord(details);  // hidden until Reveal
     written_items_.push_back(details.RecNo());
     auto put = [&](const char* field, xbase::Value value) { details.FieldPut(field, value); };
     put("NEGOCIO", xbase::Value::Character(input_.business));
@@ -290,7 +290,6 @@ class FolioPosting {
     put("COD_TRANS", xbase::Value::Character(input_.transaction));
     put("DESCRIP", xbase::Value::Character(item.description));
     put("GRUPO", xbase::Value::Character(group_));
-    details.Delete();  // hidden until Reveal
     edit.Commit();
   }
 

@@ -15,8 +15,9 @@ class ConnectionSide {
 
   // Marks the connection active now, so the idle sweep leaves it alone.
   virtual void ACT_TIME(int connection) = 0;
-  // Sends the whole text to the peer in one block.
-  virtual void SEND(int connection, const std::string& text) = 0;
+  // Sends the whole text to the peer in one block. False when it could not be handed to the
+  // peer whole (the connection broke): the side has said so where its people look.
+  virtual bool SEND(int connection, const std::string& text) = 0;
   // Shows a text in the send pane, prefixed with the connection.
   virtual void ADD3_TEXTO(int connection, const std::string& text) = 0;
   // Shows a remark about the connection's request in the receive pane, naming the connection.

@@ -128,6 +128,7 @@ std::string ExchangeStats::FileText(uint32_t now) const {
   line("refused_while_unreachable", std::to_string(c.refused_while_unreachable));
   line("spooled_log_records", std::to_string(c.spooled_log_records));
   line("disk_full", std::to_string(c.disk_full));
+  line("send_failed", std::to_string(c.send_failed));
   return text;
 }
 

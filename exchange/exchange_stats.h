@@ -47,6 +47,7 @@ class ExchangeStats {
     uint64_t refused_while_unreachable = 0;  // requests refused at once during an outage
     uint64_t spooled_log_records = 0;        // log records kept locally for the tables
     uint64_t disk_full = 0;                  // times writes began to be refused for lack of space
+    uint64_t send_failed = 0;                // replies the connection could not take
     std::optional<uint32_t> unreachable_since;  // the tick the outage going on began at
     // From the start of handling to the reply sent (the pause after it left out), or to the
     // end of handling for a request without reply.
@@ -79,6 +80,8 @@ class ExchangeStats {
   void RefusedWhileUnreachable() { ++counters_.refused_while_unreachable; }
   void LogRecordSpooled() { ++counters_.spooled_log_records; }
   void DiskFull() { ++counters_.disk_full; }
+  // The request's reply could not be sent: it counts as not replied.
+  void SendFailed() { ++counters_.send_failed; }
 
   const Counters& counters() const { return counters_; }
 

@@ -27,7 +27,7 @@ void ExchangeTables::Open() {
 void ExchangeTables::KeepOpenBetweenRequests() {
   for (const char* name : {"TRANSACS", "ENC_FOL", "DET_FOL", "DET_FOL2", "F_HOTEL", "F_HOTEL3",
                            "F_VENTAS", "T_CAMBIO"}) {
-    kept_open.push_back(data::USE(name));
+    kept_open.emplace_back(name);
   }
 }
 
@@ -46,7 +46,6 @@ void ExchangeTables::Abandon() {
 }
 
 void ExchangeTables::CloseEach(const std::function<void(const data::TableHandle&)>& close) {
-  for (data::TableHandle& table : kept_open) close(table);
   kept_open.clear();
   for (data::TableHandle* table :
        {&F_DIZU, &NEGOCIOS, &U_DIZU, &DEFMAIL, &LOG_XML, &DET_RES2, &ENC_RES, &ENC_RACK}) {

@@ -23,8 +23,8 @@ struct ExchangeTables {
   std::string Negocio;         // 15 characters, blank-padded
   // Tables the actions open for each request, held open between requests when the site asks
   // for it (KeepOpenBetweenRequests): the actions' own opens then share these tables' files and
-  // index pages instead of opening them anew. Nothing reads these handles.
-  std::vector<data::TableHandle> kept_open;
+  // index pages instead of opening them anew, in the work areas they would have without them.
+  std::vector<data::KeptTable> kept_open;
 
   // Opens the tables of the program directory's BASES folder, each on the tag of its own name,
   // and takes the business code from DEFMAIL. A missing table or field throws data::DataError.

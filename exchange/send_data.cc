@@ -14,9 +14,12 @@ void SEND_DATA(const ExchangeContext& context, int connection, const std::string
   callchain::CallScope scope("SEND_DATA");
   const FramedReply reply = FrameReply(body);
   const std::string wire = reply.Wire();
-  context.side.SEND(connection, wire);
-  context.stats.ReplySent(zvclock::TickCount(), IsErrorBody(body));
-  context.side.ADD3_TEXTO(connection, wire);
+  if (context.side.SEND(connection, wire)) {
+    context.stats.ReplySent(zvclock::TickCount(), IsErrorBody(body));
+    context.side.ADD3_TEXTO(connection, wire);
+  } else {
+    context.stats.SendFailed();
+  }
   try {
     LogXml(context, reply.logged);
   } catch (const data::WaitAbandoned&) {

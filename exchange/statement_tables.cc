@@ -17,7 +17,7 @@ StatementTables::StatementTables(std::string business) : Negocio(std::move(busin
 }
 
 std::string Descriptions::Of(const data::TableHandle& table, const std::string& key) {
-  auto [known, is_new] = known_.try_emplace({table->Area, key});
+  auto [known, is_new] = known_.try_emplace({table.get(), key});
   if (is_new && table->Seek(key)) known->second = table->FieldGet("DESCRIP").str;
   return known->second;
 }

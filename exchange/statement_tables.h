@@ -18,7 +18,9 @@ class Descriptions {
   std::string Of(const data::TableHandle& table, const std::string& key);
 
  private:
-  std::map<std::pair<int, std::string>, std::string> known_;  // by work area and key
+  // By table and key: a statement's tables stay open while it is made, so no handle of another
+  // table can come to have the same address.
+  std::map<std::pair<const data::WDBTable*, std::string>, std::string> known_;
 };
 
 struct StatementTables {

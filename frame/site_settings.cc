@@ -38,23 +38,6 @@ struct Closing {
   ~Closing() { data::KILLTABLA(table); }
 };
 
-void ReadColours(RecordReader& record, settings::Settings& globals) {
-  if (!record.Has("RGB1")) return;
-  // RGB1-RGB6 are for screens of at most 20 colours; the screens the toolkit drives are all
-  // true-colour screens, which take RGB7-RGB12.
-  const int first = 7;
-  auto triple = [&](int from, std::vector<int>& colour) {
-    std::vector<int> values;
-    for (int i = from; i < from + 3; ++i) {
-      std::string field = "RGB" + std::to_string(i);
-      values.push_back(record.Has(field) ? record.Number(field) : 0);
-    }
-    if (values != std::vector<int>{0, 0, 0}) colour = values;
-  };
-  triple(first, globals.XO_COLOUR);
-  triple(first + 3, globals.XH_COLOUR);
-}
-
 }  // namespace
 
 void ReadMailSettings() {
@@ -91,13 +74,8 @@ void ReadSystemSettings() {
     if (globals.XPRINT_FONT.empty()) globals.XPRINT_FONT = "Calibri";
   }
   record.Text("D_FONT", globals.XGLOBAL_FONT_NAME);
-  record.Number("FIESTA1", globals.XFIESTAHOUSECOUNT);
   if (record.Has("NO_DATE")) globals.XSEL_DATE = record.Number("NO_DATE") == 1 ? "NO" : "";
   if (record.Has("REFRESH_B")) globals.XREFRESH_BROWSE = record.Number("REFRESH_B") == 1 ? 0 : 1;
-  if (record.Has("WS_SOCKET")) {
-    int socket = record.Number("WS_SOCKET");
-    globals.XWS_SOCKET = socket != 0 ? socket : 4129;
-  }
   globals.XMAXCOMMIT = record.Number("MAXCOMMIT");
   globals.XGRAYED = record.Number("GRAYED");
   if (record.Has("MULTITASK")) globals.XMULTITASK = {1, record.Number("MULTITASK")};
@@ -107,12 +85,10 @@ void ReadSystemSettings() {
     globals.XDGROUPLIMIT = limit != 0 ? limit : 6000;
   }
   if (record.Has("NOFLATBUTT") && record.Number("NOFLATBUTT") == 1) globals.XFLAT_SHOW = 0;
-  if (record.Has("NO_SIM_P") && record.Number("NO_SIM_P") == 1) globals.XSIM_PRINT = 0;
   if (record.Has("LOCAL_TEMP")) {
     std::string path = record.Has("LOCAL_PATH") ? record.Text("LOCAL_PATH") : std::string();
     globals.XTEMPPATH = ProbeTempDirectory(record.Number("LOCAL_TEMP"), path);
   }
-  ReadColours(record, globals);
   globals.XAPP_MAX_MESSAGETIME = 600000;
   if (record.Has("MAXTIMEOUT") && record.Number("MAXTIMEOUT") != 0) {
     globals.XAPP_MAX_MESSAGETIME = static_cast<uint32_t>(record.Number("MAXTIMEOUT")) * 60 * 1000;

@@ -25,7 +25,7 @@ namespace {
 class SilentSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int) override {}
-  void SEND(int, const std::string&) override {}
+  bool SEND(int, const std::string&) override { return true; }
   void ADD3_TEXTO(int, const std::string&) override {}
   void NoteRequest(int, const std::string&) override {}
   void CloseConnection(int) override {}

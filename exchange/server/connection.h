@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace exchange {
+
 struct Connection {
   // What the next read does with the connection's text.
   enum class State {
@@ -30,3 +32,5 @@ struct Connection {
   // Whether it waits for its close or for its held request, and so takes no bytes meanwhile.
   bool Awaiting() const { return close_due.has_value() || held_until.has_value(); }
 };
+
+}  // namespace exchange

@@ -27,12 +27,21 @@
 
 namespace {
 
+// The socket library's description of its error `code`.
+std::string SocketErrorText(int32_t code) {
+  std::string description(256, ' ');
+  const int32_t length = CSCERRORTEXT(code, description, static_cast<int32_t>(description.size()));
+  description.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return description;
+}
+
 constexpr uint32_t kConnectMessage = 1976;
-// Data messages: 1977 + the connection handle, for handles 0 to 9.
+// Data messages: 1977 + the connection handle, one for every handle the component can give.
 constexpr uint32_t kFirstDataMessage = 1977;
-constexpr uint32_t kLastDataMessage = 1986;
+constexpr uint32_t kLastDataMessage = kFirstDataMessage + CSC_MAX_CONNECTIONS - 1;
 // A peer has ended its stream; the connection handle in wParam.
 constexpr uint32_t kPeerEndMessage = 1987;
+static_assert(kLastDataMessage < kPeerEndMessage, "a data message would read as a peer's end");
 constexpr uintptr_t kSweepTimer = 1;
 // Serving during the pause: fires when a connection's close or a held request is due.
 constexpr uintptr_t kDueTimer = 2;
@@ -195,7 +204,7 @@ void EX_ZIRUVUZ::SALIR() {
   }
   // Another window keeps the component: nobody would read or close these connections.
   ws->AXIT();
-  for (const Connection& connection : table_.entries()) CSCCLOSE(connection.handle);
+  for (const exchange::Connection& connection : table_.entries()) CSCCLOSE(connection.handle);
 }
 
 ui::Result EX_ZIRUVUZ::OnNCDESTROY(win::WPARAM, win::LPARAM) {
@@ -236,11 +245,7 @@ void EX_ZIRUVUZ::ReportListenFailure(const std::string& address, int32_t port) {
   } else {
     const int32_t code = ws->rSock.value_or(net::kEntryPointUnavailable);
     if (code >= 0) return;
-    std::string description(256, ' ');
-    const int32_t length =
-        CSCERRORTEXT(code, description, static_cast<int32_t>(description.size()));
-    description.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    text = ListenFailureText(address, port, code, description,
+    text = ListenFailureText(address, port, code, SocketErrorText(code),
                              TlsFilesOf(settings_, progdir::ProgramDirectory()));
   }
   Add_EText(text);
@@ -381,13 +386,18 @@ void EX_ZIRUVUZ::SweepIdle() {
   ShowStats();
 }
 
-void EX_ZIRUVUZ::CLOSE_SOCKET(size_t place) {
-  if (place < table_.entries().size()) CloseConnection(table_.entries()[place].handle);
-}
-
 void EX_ZIRUVUZ::ACT_TIME(int handle) { table_.Touch(handle, zvclock::TickCount()); }
 
-void EX_ZIRUVUZ::SEND(int handle, const std::string& text) { ws->SEND(handle, text); }
+bool EX_ZIRUVUZ::SEND(int handle, const std::string& text) {
+  const int32_t result = ws->SEND(handle, text);
+  if (result >= 0 && static_cast<size_t>(result) == text.size()) return true;
+  // The peer never gets this reply: said where its request was, and in the program's log.
+  const std::string note = "reply of " + std::to_string(text.size()) + " bytes not sent: " +
+                           (result < 0 ? SocketErrorText(result) : "cut short");
+  NoteRequest(handle, note);
+  win::Log("Connection " + std::to_string(handle) + ": " + note);
+  return false;
+}
 
 void EX_ZIRUVUZ::PauseAfterReply(int ms) { win::RepaintDuring(ms); }
 

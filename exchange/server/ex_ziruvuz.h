@@ -67,12 +67,10 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
   // no complete request is closed. Raises what request handling raises (a
   // table error), after dropping the connection so that its peer is not left hanging.
   void READ_TCP(int32_t handle);
-  // Closes the connection at `place` of the connection table and removes its entry.
-  void CLOSE_SOCKET(size_t place);
 
   // The connection side of request handling.
   void ACT_TIME(int handle) override;
-  void SEND(int handle, const std::string& text) override;
+  bool SEND(int handle, const std::string& text) override;
   void ADD3_TEXTO(int handle, const std::string& text) override;
   void NoteRequest(int handle, const std::string& text) override;
   // Holds the thread for the pause after a reply: the window keeps painting, but no message
@@ -110,7 +108,7 @@ class EX_ZIRUVUZ : public ui::WDIAG, public exchange::ConnectionSide {
 
   // The connection table, in accept order, to look at; an entry goes when its connection is
   // closed.
-  const std::vector<Connection>& nSocket() const { return table_.entries(); }
+  const std::vector<exchange::Connection>& nSocket() const { return table_.entries(); }
 
  private:
   EX_ZIRUVUZ* Init(ui::WindowObject* parent, const std::string& template_name,

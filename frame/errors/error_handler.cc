@@ -143,10 +143,7 @@ Answer HandleError(const data::ErrorObject& error, const std::vector<callchain::
   if (error.GENCODE == data::EG_ZERODIV) return Answer::kZero;
   const Answer without_choice = error.CANDEFAULT ? Answer::kDefault : Answer::kZero;
   if (WritingOwnTables()) return without_choice;
-  if (LeftToCallersRetry(error)) {
-    data::SetNetErr(true);
-    return Answer::kDefault;
-  }
+  if (LeftToCallersRetry(error)) return Answer::kDefault;
   for (int subcode : kIgnoredSubcodes) {
     if (error.SUBCODE == subcode) return Answer::kZero;
   }

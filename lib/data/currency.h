@@ -1,6 +1,7 @@
 #pragma once
 // Exchange rates from T_CAMBIO and the currency of a folio.
 
+#include <any>
 #include <optional>
 #include <string>
 

@@ -160,7 +160,6 @@ void RegisterTextSearch(WTable& handle) {
       break;
     }
   }
-  handle.SEARCH_TXT = slot.feeds_index ? 1 : 0;
   handle.OpenArea().text_search = std::move(slot);
 }
 

@@ -48,8 +48,7 @@ void CloseTextSearch();
 // The index object; nullptr when the word index is off.
 TXT_SRCH* XTXT_SRCH_OBJ();
 
-// Records in the work area of the table just opened whether it feeds the index (and sets the
-// handle's SEARCH_TXT).
+// Records in the work area of the table just opened whether it feeds the index.
 void RegisterTextSearch(WTable& handle);
 // Removes (before change) or adds (after change) the words of the current record of `table`.
 void TextSearchHook(WDBTable& table, TextSearchMode mode);

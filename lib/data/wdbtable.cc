@@ -26,11 +26,7 @@ auto OnCursor(WTable& table, const char* name, Operation&& operation) {
 }  // namespace
 
 bool WDBTable::Append() {
-  return OnCursor(*this, "Append", [](xbase::Cursor& c) {
-    bool appended = c.Append();
-    SetNetErr(!appended);
-    return appended;
-  });
+  return OnCursor(*this, "Append", [](xbase::Cursor& c) { return c.Append(); });
 }
 
 void WDBTable::Commit() {

@@ -14,7 +14,6 @@ namespace {
 
 struct AreaTable {
   std::map<int, WorkArea*> open;
-  bool net_err = false;
 };
 
 AreaTable& Areas() {
@@ -68,9 +67,6 @@ DataError NoTableInUse(int area) {
   error.DESCRIPTION = "No table in use in area " + std::to_string(area);
   return DataError(std::move(error));
 }
-
-bool NETERR() { return Areas().net_err; }
-void SetNetErr(bool value) { Areas().net_err = value; }
 
 std::string AliasFor(std::string_view file_name, int area) {
   std::string_view name = file_name;

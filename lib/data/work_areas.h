@@ -1,8 +1,7 @@
 #pragma once
 // The process's open tables: each table handle owns the work area it opened (wtable.h); the
 // process numbers the open ones from 1, the lowest free number first (their aliases carry the
-// number), and can close them all at once. Also the engine's network-error flag that the retry
-// loops test.
+// number), and can close them all at once.
 
 #include <memory>
 #include <string>
@@ -42,11 +41,6 @@ void CloseArea(WorkArea& work_area);
 void CloseAllAreas();
 // The error of an operation on a table that is not open (`area` names it in the description).
 DataError NoTableInUse(int area);
-
-// Set when an open is refused because another station holds the file, or an append cannot get
-// its lock; cleared before every attempt of the retry loops.
-bool NETERR();
-void SetNetErr(bool value);
 
 // The alias of a table opened as `file_name` in `area`: path, drive and extension dropped,
 // trimmed, padded with "0" and cut to 7, then the area as 3 digits ("DET_RES2", 12 ->

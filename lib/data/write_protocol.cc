@@ -72,19 +72,19 @@ void ReleaseAfterError(WDBTable& table) noexcept {
   }
 }
 
-}  // namespace
-
-void AddNewRecord(WDBTable& table) {
+void AppendHeld(WDBTable& table, bool hidden) {
   RetryUntilDone(
       [&] {
-        return OnTable(table, "ADD_NEW_REC", [](xbase::Cursor& c) {
-          bool appended = c.Append();
-          SetNetErr(!appended);
-          return appended;
+        return OnTable(table, "ADD_NEW_REC", [hidden](xbase::Cursor& c) {
+          return hidden ? c.AppendHidden() : c.Append();
         });
       },
       [&] { return LockAlertText(table); }, AlertTiming::kAfterWait, TableName(table));
 }
+
+}  // namespace
+
+void AddNewRecord(WDBTable& table) { AppendHeld(table, false); }
 
 void LockForModify(WDBTable& table) {
   const uint32_t recno = table.OpenArea().cursor->RecNo();
@@ -103,7 +103,12 @@ void LockForModify(WDBTable& table) {
 void UnlockForModify(WDBTable& table) { Release(table, kUnlockForModify); }
 
 RecordEdit RecordEdit::NewRecord(WDBTable& table) {
-  AddNewRecord(table);
+  AppendHeld(table, false);
+  return RecordEdit(table, kUnlockNewRec);
+}
+
+RecordEdit RecordEdit::NewHiddenRecord(WDBTable& table) {
+  AppendHeld(table, true);
   return RecordEdit(table, kUnlockNewRec);
 }
 

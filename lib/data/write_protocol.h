@@ -33,6 +33,9 @@ class RecordEdit {
  public:
   // Appends a blank record to `table` and holds it.
   static RecordEdit NewRecord(WDBTable& table);
+  // NewRecord, with the record flagged deleted from its first write: a writer that reveals its
+  // records once they are complete never shows a half-written one, whatever fails in between.
+  static RecordEdit NewHiddenRecord(WDBTable& table);
   // Locks the record `table` stands on.
   static RecordEdit CurrentRecord(WDBTable& table);
 

@@ -58,6 +58,23 @@ DataError MissingFieldError(const std::string& driver, const std::string& path,
   return DataError(std::move(error));
 }
 
+// The path of `name` (without extension) as USE finds it: root + folder, or the active user's
+// data sub-folder of it when the table exists there.
+std::string TablePath(const std::string& name, std::string_view folder, bool absolute,
+                      std::string_view root) {
+  const settings::Settings& globals = settings::Current();
+  std::string base = absolute ? std::string(root) : globals.PATH;
+  std::string folder_path(folder);
+  if (folder_path.empty() || folder_path.back() != '\\') folder_path += '\\';
+  std::string sub_folder = TrimBlanks(globals.XDBACCESS.empty() ? "" : globals.XDBACCESS[0]);
+  if (!absolute && !sub_folder.empty() &&
+      TableExists(
+          folders::NativeSeparators(base + folder_path + sub_folder + "\\" + name + ".DBF"))) {
+    folder_path += sub_folder + "\\";
+  }
+  return folders::NativeSeparators(base + folder_path + name);
+}
+
 }  // namespace
 
 WTable::~WTable() {
@@ -71,33 +88,21 @@ WTable::~WTable() {
 void WTable::Init(std::string_view table, std::string_view tag, bool shared, bool read_only,
                   std::string_view folder, std::optional<std::string> driver, bool absolute,
                   std::string_view root) {
-  settings::Settings& globals = settings::Current();
   std::string name = TrimBlanks(table).substr(0, 8);
   std::string tag_name = TrimBlanks(tag);
-  std::string base = absolute ? std::string(root) : globals.PATH;
-  std::string folder_path(folder);
-  if (folder_path.empty() || folder_path.back() != '\\') folder_path += '\\';
-  std::string sub_folder = TrimBlanks(globals.XDBACCESS.empty() ? "" : globals.XDBACCESS[0]);
-  if (!absolute && !sub_folder.empty() &&
-      TableExists(
-          folders::NativeSeparators(base + folder_path + sub_folder + "\\" + name + ".DBF"))) {
-    folder_path += sub_folder + "\\";
-  }
-  const std::string path = folders::NativeSeparators(base + folder_path + name);
+  const std::string path = TablePath(name, folder, absolute, root);
   const std::string used_driver = driver.value_or(DefaultDriver());
   const xbase::CursorOptions options{
       shared ? xbase::ShareMode::kShared : xbase::ShareMode::kExclusive, read_only, true};
 
   std::string refusal_note;
   auto try_open = [&] {
-    SetNetErr(false);
     std::unique_ptr<xbase::Cursor> cursor;
     try {
       cursor = std::make_unique<xbase::Cursor>(path, options);
     } catch (const xbase::Error& e) {
       if (e.kind() != xbase::ErrorKind::kSharingViolation) throw OpenFailure(e, used_driver);
       refusal_note = RefusedOpenNote(e);
-      SetNetErr(true);
       return false;
     }
     const int area = LowestFreeArea();
@@ -108,7 +113,6 @@ void WTable::Init(std::string_view table, std::string_view tag, bool shared, boo
     work_area_->driver = used_driver;
     work_area_->engine = EngineOfDriver(used_driver);
     OccupyArea(area, *work_area_);
-    Area = area;
     Alias = work_area_->alias;
     RDD = used_driver;
     RegisterTextSearch(*this);
@@ -118,11 +122,10 @@ void WTable::Init(std::string_view table, std::string_view tag, bool shared, boo
       try_open, [&] { return "No se puede abrir archivo: " + path + refusal_note; },
       AlertTiming::kAfterWait, name);
 
-  Cargo.reset();
   WorkArea& opened = *work_area_;
   if (opened.engine.rfind("ADS", 0) == 0) {
     if (DatabaseServer* server = InstalledDatabaseServer()) {
-      server->SetCacheRecords(Area, globals.XADSCACHERECORDS);
+      server->SetCacheRecords(Area(), settings::Current().XADSCACHERECORDS);
     }
   }
   if (std::string problem = schema::CheckLayout(Name, opened.cursor->fields()); !problem.empty()) {
@@ -138,16 +141,17 @@ void WTable::Init(std::string_view table, std::string_view tag, bool shared, boo
 }
 
 void WTable::Axit() {
-  Area = 0;
   if (work_area_) CloseArea(*work_area_);
 }
 
 WorkArea& WTable::OpenArea() {
-  if (!Used()) throw NoTableInUse(Area);
+  if (!Used()) throw NoTableInUse(Area());
   return *work_area_;
 }
 
 bool WTable::Used() const { return work_area_ && work_area_->cursor; }
+
+int WTable::Area() const { return work_area_ ? work_area_->number : 0; }
 
 TableHandle USE(std::string_view table, std::string_view tag, bool shared, bool read_only,
                 std::string_view folder, std::optional<std::string> driver, bool absolute,
@@ -164,5 +168,17 @@ TableHandle USE(std::string_view table, std::string_view tag, bool shared, bool 
 void KILLTABLA(const TableHandle& handle) {
   if (handle) handle->Axit();
 }
+
+KeptTable::KeptTable(std::string_view table) {
+  const std::string name = TrimBlanks(table).substr(0, 8);
+  const std::string path = TablePath(name, "BASES\\", false, "");
+  try {
+    cursor_ = std::make_unique<xbase::Cursor>(path, xbase::CursorOptions{});
+  } catch (const xbase::Error& e) {
+    throw OpenFailure(e, DefaultDriver());
+  }
+}
+
+KeptTable::~KeptTable() = default;
 
 }  // namespace data

@@ -7,7 +7,6 @@
 // failures (missing file, missing tag, a field the program needs missing from the table) are raised
 // as DataError, offered first to the error handler, which may have the open run again.
 
-#include <any>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,30 +23,33 @@ namespace data {
 
 class WTable {
  public:
-  std::any Cargo;      // free slot for the caller; empty after the open
-  std::string Alias;   // the work area's alias (see AliasFor)
-  int Area = 0;        // the work area number, from 1; 0 once Axit has closed the table
-  std::string Name;    // file name without folder or extension, upper case
-  std::string RDD;     // the driver the open used
-  int SEARCH_TXT = 0;  // 1 when the table feeds the word index
+  std::string Alias;  // the work area's alias (see AliasFor)
+  std::string Name;   // file name without folder or extension, upper case
+  std::string RDD;    // the driver the open used
 
   WTable() = default;
   virtual ~WTable();  // closes the table if the handle is still open
   WTable(const WTable&) = delete;
   WTable& operator=(const WTable&) = delete;
 
-  // Opens the table (the arguments of USE).
-  void Init(std::string_view table, std::string_view tag, bool shared, bool read_only,
-            std::string_view folder, std::optional<std::string> driver, bool absolute,
-            std::string_view root);
   // Closes the table; later calls do nothing.
   void Axit();
   // The handle's open work area; throws DataError (no table in use) once the table is closed,
   // whether by Axit or by CloseAllAreas.
   WorkArea& OpenArea();
   bool Used() const;  // whether the table is open
+  int Area() const;   // the work area number, from 1, while the table is open; else 0
 
  private:
+  // Opens the table (the arguments of USE), once: only USE calls it, on a handle it has just
+  // made, so no handle ever swaps its work area for another while the first is numbered.
+  void Init(std::string_view table, std::string_view tag, bool shared, bool read_only,
+            std::string_view folder, std::optional<std::string> driver, bool absolute,
+            std::string_view root);
+  friend std::shared_ptr<class WDBTable> USE(std::string_view, std::string_view, bool, bool,
+                                             std::string_view, std::optional<std::string>, bool,
+                                             std::string_view);
+
   std::unique_ptr<WorkArea> work_area_;
 };
 
@@ -55,7 +57,7 @@ class WDBTable : public WTable {
  public:
   // Each operation runs on this handle's own cursor; engine failures become DataError, offered
   // to the error handler, which may have the operation run again.
-  bool Append();  // no waiting: false (and NETERR set) when the new record's lock was refused
+  bool Append();  // no waiting: false when the new record's lock was refused
   void Commit();
   std::vector<xbase::FieldInfo> DBStruct();
   void Delete();
@@ -109,5 +111,20 @@ TableHandle USE(std::string_view table, std::string_view tag = "", bool shared =
 
 // Closes the handle's table (an empty handle is ignored). The handle must not be used afterwards.
 void KILLTABLA(const TableHandle& handle);
+
+// Holds a table of the program's BASES folder open, found as USE finds it, without taking a work
+// area: every USE of it meanwhile shares its files and index pages, and numbers its area as it
+// would without it (alerts name that number). Nothing is read or written through it. A missing
+// table or a refused open throws DataError at once. Closed when dropped, without writing.
+class KeptTable {
+ public:
+  explicit KeptTable(std::string_view table);
+  ~KeptTable();
+  KeptTable(KeptTable&&) noexcept = default;
+  KeptTable& operator=(KeptTable&&) noexcept = default;
+
+ private:
+  std::unique_ptr<xbase::Cursor> cursor_;
+};
 
 }  // namespace data

@@ -11,8 +11,8 @@ std::optional<dynlib::Library> XCSC32LIB;
 namespace net {
 namespace {
 
-constexpr int32_t kAttachConnections = 10;
-constexpr int32_t kAttachListeners = 10;
+constexpr int32_t kAttachConnections = CSC_MAX_CONNECTIONS;
+constexpr int32_t kAttachListeners = CSC_MAX_LISTENERS;
 constexpr int32_t kErrorTextSize = 200;
 // What the user is told follows; the texts are in the program's 8-bit character set.
 constexpr char kNotServed[] = "; no se atender\xe1n conexiones.";

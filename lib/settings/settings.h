@@ -98,15 +98,11 @@ struct Settings {
   int XGRAYED = 1;
   std::string XSEL_DATE;
   int XREFRESH_BROWSE = 1;
-  int XWS_SOCKET = 0;
   int XDLGSIZE = 0;
   int XFLAT_SHOW = 1;
-  int XSIM_PRINT = 1;
-  int XFIESTAHOUSECOUNT = 0;
-  std::vector<int> XO_COLOUR = {192, 192, 192};
-  std::vector<int> XH_COLOUR = {200, 0, 0};
   int XAPP_MESSAGE_NOCHECK = 0;
-  // Section [Exchange] of ziruvuz.ini, read by the frame at start.
+  // Section [Exchange] of ziruvuz.ini is read at start into the server window's own record
+  // (exchange/server/exchange_settings.h), not here.
   // The last mouse-move parameters (names beginning "__L_") live with the window library, which
   // alone reads them; a leading double underscore is reserved in C++.
 };

@@ -90,8 +90,9 @@ class SharedComponent final : public Component {
   void AnnounceReadState(int32_t handle);
   // Hands what has arrived to the connection's TLS session and sends what it made.
   static void PullCiphertext(Connection& connection);
-  // Sends what the connection's TLS session has made for the peer.
-  static void SendCiphertext(Connection& connection);
+  // Sends what the connection's TLS session has made for the peer; false when the stream
+  // could not take it.
+  static bool SendCiphertext(Connection& connection);
   int32_t CloseConnection(int32_t handle);
 
   CscPoster poster_ = nullptr;
@@ -206,10 +207,11 @@ void SharedComponent::PullCiphertext(Connection& connection) {
   SendCiphertext(connection);
 }
 
-void SharedComponent::SendCiphertext(Connection& connection) {
+bool SharedComponent::SendCiphertext(Connection& connection) {
   const std::string bytes = connection.tls->TakeCiphertext();
-  if (bytes.empty() || !connection.stream->MaySend()) return;
-  connection.stream->Send(bytes.data(), static_cast<int64_t>(bytes.size()));
+  if (bytes.empty()) return true;
+  return connection.stream->MaySend() &&
+         connection.stream->Send(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void SharedComponent::AnnounceReadState(int32_t handle) {
@@ -269,8 +271,10 @@ int32_t SharedComponent::PutData(int32_t handle, const char* data, int32_t lengt
   if (!stream.MaySend()) return CSC_NOT_CONNECTED;
   if (length == 0) return 0;
   if (connection->tls) {
+    // A session that failed takes nothing more; what it made must reach the stream whole.
+    if (connection->tls->Failed()) return CSC_SEND_FAILED;
     connection->tls->Send(data, static_cast<size_t>(length));
-    SendCiphertext(*connection);
+    if (!SendCiphertext(*connection)) return CSC_SEND_FAILED;
   } else if (!stream.Send(data, length)) {
     return CSC_SEND_FAILED;
   }

@@ -16,8 +16,8 @@ namespace sock {
 
 class Component {
  public:
-  static constexpr int32_t kMaxConnections = 10;
-  static constexpr int32_t kMaxListeners = 10;
+  static constexpr int32_t kMaxConnections = CSC_MAX_CONNECTIONS;
+  static constexpr int32_t kMaxListeners = CSC_MAX_LISTENERS;
   static constexpr int32_t kFirstListenerHandle = 65536;
 
   // Closes every listener and connection; bytes still queued are sent first, within a few

@@ -35,6 +35,9 @@
 extern "C" {
 #endif
 
+/* The most connections and listeners a process's component can have (cscAttach). */
+enum { CSC_MAX_CONNECTIONS = 10, CSC_MAX_LISTENERS = 10 };
+
 /* Failure codes. */
 enum {
   CSC_NOT_ATTACHED = -1,       /* cscAttach has not been called */

@@ -308,17 +308,22 @@ void Cursor::Commit() {
   FlushRecord();
 }
 
-bool Cursor::Append() {
+bool Cursor::Append() { return AppendRecord(false); }
+
+bool Cursor::AppendHidden() { return AppendRecord(true); }
+
+bool Cursor::AppendRecord(bool hidden) {
   RequireOpen();
   table_->RequireWritable();
   FlushRecord();
   for (uint32_t r : locks_) table_->UnlockRecord(id_, r);
   locks_.clear();
-  uint32_t recno = table_->AppendBlank(id_);
+  uint32_t recno = table_->AppendBlank(id_, hidden);
   if (recno == 0) return false;
   locks_.insert(recno);
   recno_ = recno;
   record_ = BlankRecord(fields(), table_->header().record_length);
+  if (hidden) record_[0] = '*';
   original_ = record_;
   is_new_ = true;
   dirty_ = true;

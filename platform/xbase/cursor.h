@@ -88,6 +88,9 @@ class Cursor {
   // Appends a blank record and stands on it holding its lock (other record locks of this cursor
   // are released first). False when the new record's lock was not obtained: nothing is added.
   bool Append();
+  // Append, with the record flagged deleted from its first write: no other reader ever sees it
+  // before its writer recalls it, whatever happens to the writer in between.
+  bool AppendHidden();
   // Locks the current record (no waiting); other record locks of this cursor are released
   // first and the record is read again.
   bool RLock();
@@ -97,6 +100,7 @@ class Cursor {
   bool IsLocked() const;
 
  private:
+  bool AppendRecord(bool hidden);
   int FieldOrThrow(std::string_view name) const;
   void RequireOpen() const;
   void RequireWritableRecord();

@@ -268,7 +268,7 @@ void Table::WriteRecord(uint32_t recno, const std::string& record) {
   }
 }
 
-uint32_t Table::AppendBlank(int owner) {
+uint32_t Table::AppendBlank(int owner, bool hidden) {
   LockRange header_lock = HeaderLockRange(header_);
   if (!exclusive()) dbf_.WaitLock(header_lock.offset, header_lock.length, true);
   uint32_t recno = 0;
@@ -278,6 +278,7 @@ uint32_t Table::AppendBlank(int owner) {
     if (LockRecord(owner, count + 1)) {
       locked = count + 1;
       std::string blank = BlankRecord(header_.fields, header_.record_length);
+      if (hidden) blank[0] = '*';
       WriteRecord(count + 1, blank);
       WriteHeaderCount(dbf_, count + 1);
       recno = count + 1;
@@ -393,9 +394,11 @@ void Table::UnlockFile(int owner) {
 void Table::AcquireIndexLock(bool write) {
   if (exclusive() || !cdx_) return;
   if (index_lock_depth_ > 0) {
+    // No system upgrades a shared lock in place (Windows lets it go before waiting), so the
+    // pages read under it could change before the write: a writer takes the write lock first.
     if (write && !index_lock_write_) {
-      cdx_file_->WaitLock(kIndexLockRange.offset, kIndexLockRange.length, true);
-      index_lock_write_ = true;
+      throw Error(ErrorKind::kLock, cdx_file_->path(),
+                  "index write lock asked for under its read lock");
     }
     ++index_lock_depth_;
     return;

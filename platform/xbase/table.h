@@ -84,9 +84,9 @@ class Table {
   // Reads `count` records from `first` on in one read into `out`; returns how many were there.
   uint32_t ReadRecords(uint32_t first, uint32_t count, std::string& out);
   void WriteRecord(uint32_t recno, const std::string& record);
-  // Appends a blank record under the header lock and locks it for `owner`; 0 when the new
-  // record's lock could not be obtained (nothing is written then).
-  uint32_t AppendBlank(int owner);
+  // Appends a blank record under the header lock and locks it for `owner`, flagged deleted when
+  // `hidden`; 0 when the new record's lock could not be obtained (nothing is written then).
+  uint32_t AppendBlank(int owner, bool hidden);
 
   // The key of `record` in `tag`, or nullopt when the tag's FOR condition leaves it out
   // (unless `ignore_for`, which gives the position the record would have).
@@ -109,7 +109,8 @@ class Table {
   bool HoldsRecord(int owner, uint32_t recno) const;
   bool HoldsFile(int owner) const { return file_lock_owner_ == owner; }
 
-  // Index lock for a shared user (nothing in exclusive mode); refreshes stale cached pages.
+  // Index lock for a shared user (nothing in exclusive mode); refreshes stale cached pages. May
+  // nest; a nested write lock under a read lock is refused with kLock.
   void AcquireIndexLock(bool write);
   void ReleaseIndexLock();
 

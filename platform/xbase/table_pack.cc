@@ -93,7 +93,7 @@ uint32_t CopyLiveRecords(Table& source, Table& copy) {
         const uint32_t moved = copy.memo()->Write(memo.bytes, 0, memo.type);
         EncodeField(*f, Value::Numeric(moved), record.data(), copy.path());
       }
-      const uint32_t recno = copy.AppendBlank(kPacker);
+      const uint32_t recno = copy.AppendBlank(kPacker, /*hidden=*/false);
       copy.WriteRecord(recno, record);
       copy.UnlockRecord(kPacker, recno);
       ++kept;

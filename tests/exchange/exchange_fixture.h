@@ -25,9 +25,11 @@ namespace testing_support {
 class RecordingSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int connection) override { Note("ACT_TIME", connection); }
-  void SEND(int connection, const std::string& text) override {
+  bool SEND(int connection, const std::string& text) override {
     Note("SEND", connection);
+    if (refuses_sends) return false;
     sent += text;
+    return true;
   }
   void ADD3_TEXTO(int connection, const std::string& text) override {
     Note("PANE", connection);
@@ -38,6 +40,7 @@ class RecordingSide : public exchange::ConnectionSide {
     notes += text;
   }
   void CloseConnection(int connection) override { Note("CLOSE", connection); }
+  bool refuses_sends = false;  // as a connection that broke before its reply
   void LoginRefused(int connection) override { Note("REFUSED", connection); }
   void StorageFailed(const data::ErrorDeferral::StorageFailure& failure) override {
     storage_failures.push_back(failure);

@@ -78,6 +78,19 @@ TEST_F(ExchangeStatsTest, EachKindOfRequestCountsWhereItBelongs) {
   }
 }
 
+// A connection that broke before its reply: the reply counts as not sent, neither as an error
+// reply nor in the send pane; the request is still in the request log.
+TEST_F(ExchangeStatsTest, AReplyTheConnectionCannotTakeCountsAsNotSent) {
+  exchange::ExchangeStats stats(clock_.now());
+  const exchange::ExchangeContext context{side_, tables_, stats};
+  side_.refuses_sends = true;
+  exchange::PROCESSREQUEST(context, kConnection, Envelope(Login("ZIRUVUZ", "wrong") + kGetInfo101));
+  EXPECT_EQ(stats.counters().send_failed, 1u);
+  EXPECT_EQ(stats.counters().error_replies, 0u);
+  EXPECT_EQ(side_.pane, "");
+  EXPECT_EQ(LogRecords().size(), 2u);  // the request and the reply meant for it
+}
+
 TEST_F(ExchangeStatsTest, TheSlowestRequestIsTimedToItsReplyWithoutThePauseAfterIt) {
   // The pause after the reply advances the fake clock by a second; nothing else moves it.
   Process(Envelope(kLogin + kGetInfo101));
@@ -127,6 +140,7 @@ TEST_F(ExchangeStatsTest, FileTextHasOneNameAndValueALine) {
   stats.LogRecordSpooled();
   stats.LogRecordSpooled();
   stats.DiskFull();
+  stats.SendFailed();
   EXPECT_EQ(stats.FileText(74500),
             "started 2024-03-06T08:00:00\n"
             "requests 0\n"
@@ -149,7 +163,8 @@ TEST_F(ExchangeStatsTest, FileTextHasOneNameAndValueALine) {
             "unreachable_seconds 65\n"
             "refused_while_unreachable 1\n"
             "spooled_log_records 2\n"
-            "disk_full 1\n");
+            "disk_full 1\n"
+            "send_failed 1\n");
 }
 
 }  // namespace

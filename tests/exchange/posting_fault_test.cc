@@ -47,12 +47,14 @@ class PostingFaultTest : public testing_support::ExchangeFixture {
 
   std::string Bases() const { return dir_.File("BASES"); }
 
-  std::string Request(const std::string& document) const {
+  std::string Request(const std::string& document, const std::string& price = "10.00") const {
     return Envelope(Login("ZIRUVUZ", "ZV-2024") +
                     "<ACTIONS><Action>ROOM SERVICE</Action><Room>101</Room><Ordernumber>" +
                     document +
                     "</Ordernumber><ITEM><Code>CS01</Code><Descrip>Club</Descrip>"
-                    "<Quantity>2</Quantity><Price>10.00</Price><Tax1>10</Tax1><Tax2>5</Tax2>"
+                    "<Quantity>2</Quantity><Price>" +
+                    price +
+                    "</Price><Tax1>10</Tax1><Tax2>5</Tax2>"
                     "<Tax3>0</Tax3></ITEM></ACTIONS>");
   }
 
@@ -133,6 +135,36 @@ TEST_F(PostingFaultTest, EachWriteOfAPostingFailsWithAnErrorAndLeavesNoVisibleLi
   // A posting after all that goes through whole.
   EXPECT_NE(Process(Request("AFTER")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
   EXPECT_EQ(VisibleLines("AFTER"), 3);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// An amount the charge line's field cannot hold fails the posting while the line is being
+// filled in. Another station looking at the folio before any write of the posting and its undo
+// never sees the line, and the undo failing on top of it leaves nothing visible either.
+TEST_F(PostingFaultTest, ALineThatFailsHalfWrittenIsNeverSeenByAnotherStation) {
+  const std::string document = "HUGE";
+  const std::string huge_price = "1000000000000000.00";
+  bool undo_reached = false;
+  for (int write = 1; !undo_reached && write < 50; ++write) {
+    const std::string context = "looking before write " + std::to_string(write);
+    int seen = -1;
+    env_.Arm(write, WriteFault::kHook, [&] { seen = VisibleLines(document); });
+    const std::string reply = Process(Request(document, huge_price));
+    env_.Disarm();
+    EXPECT_NE(reply.find("<ERROR>Posting failed</ERROR>"), std::string::npos) << context;
+    undo_reached = !env_.fired();
+    if (!undo_reached) EXPECT_EQ(seen, 0) << context;
+    EXPECT_EQ(VisibleLines(document), 0) << context;
+  }
+  EXPECT_TRUE(undo_reached);
+  // The undo's own writes failing changes nothing: the line was never visible to begin with.
+  for (int write = 1; write < 10; ++write) {
+    env_.Arm(write, WriteFault::kError);
+    Process(Request(document, huge_price));
+    env_.Disarm();
+    EXPECT_EQ(VisibleLines(document), 0) << "the undo failing at write " << write;
+  }
+  RepairReported();
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 

@@ -130,11 +130,11 @@ TEST_F(RequestHandlingTest, AReplyIsSentShownLoggedAndTheConnectionClosedAfterOn
 // What an error report made while a reply goes out would list as "Called from", innermost first.
 class CallChainSide : public testing_support::RecordingSide {
  public:
-  void SEND(int connection, const std::string& text) override {
+  bool SEND(int connection, const std::string& text) override {
     for (const callchain::CallFrame& call : callchain::ActiveCalls()) {
       calls_at_send.push_back(call.name);
     }
-    RecordingSide::SEND(connection, text);
+    return RecordingSide::SEND(connection, text);
   }
   std::vector<std::string> calls_at_send;
 };

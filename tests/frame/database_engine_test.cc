@@ -98,7 +98,7 @@ TEST_F(DatabaseEngineTest, AFourLineAdsDefNamingTheDataFolderSelectsTheServer) {
   // Tables come from the same folder through the server's driver; its clock is the local one.
   data::TableHandle fonts = data::USE("FONTS");
   EXPECT_EQ(fonts->OpenArea().engine, "ADSCDX");
-  EXPECT_EQ(client.cache_records.at(fonts->Area), 0);
+  EXPECT_EQ(client.cache_records.at(fonts->Area()), 0);
   data::KILLTABLA(fonts);
   EXPECT_EQ(data::DateToText(data::XDATE()), "09/07/31");
   EXPECT_EQ(data::XTIME(), "14:05:06");

@@ -56,8 +56,7 @@ TEST_F(PrincipalTest, TakesItsIdentityAndTheSiteSettings) {
   EXPECT_EQ(globals.XEMAIL_SMTP_PORT, 25);
   EXPECT_EQ(globals.XEMAIL_ID, "Hotel Playa Esmeralda");
   EXPECT_EQ(globals.XEMAIL_AU, "") << "a missing field gives its default";
-  // F_SYS: WS_SOCKET and DGROUP are 0 in the demo
-  EXPECT_EQ(globals.XWS_SOCKET, 4129);
+  // F_SYS: DGROUP is 0 in the demo
   EXPECT_EQ(globals.XDGROUPLIMIT, 6000);
   EXPECT_EQ(globals.XMAXCOMMIT, 50);
   EXPECT_EQ(globals.XMULTITASK, (std::vector<int>{1, 3}));

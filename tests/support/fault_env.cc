@@ -8,34 +8,19 @@
 namespace testing_support {
 namespace {
 
-// Forwards everything to the real file; writes ask the env first.
-class FaultFile : public xbase::OsFile {
+// Passes everything to the real file; writes ask the env first.
+class FaultFile : public xbase::OsFileWrapper {
  public:
   FaultFile(FaultEnv& env, std::unique_ptr<xbase::OsFile> file, std::string path)
-      : env_(env), file_(std::move(file)), path_(std::move(path)) {}
+      : OsFileWrapper(std::move(file)), env_(env), path_(std::move(path)) {}
 
-  size_t ReadAt(uint64_t offset, void* buf, size_t n) override {
-    return file_->ReadAt(offset, buf, n);
-  }
   void WriteAt(uint64_t offset, const void* buf, size_t n) override {
-    env_.BeforeWrite(*file_, path_, offset, buf, n);
-    file_->WriteAt(offset, buf, n);
+    env_.BeforeWrite(wrapped(), path_, offset, buf, n);
+    wrapped().WriteAt(offset, buf, n);
   }
-  uint64_t Size() override { return file_->Size(); }
-  void Truncate(uint64_t size) override { file_->Truncate(size); }
-  void Flush() override { file_->Flush(); }
-  bool TryLock(uint64_t offset, uint64_t length, bool exclusive) override {
-    return file_->TryLock(offset, length, exclusive);
-  }
-  void WaitLock(uint64_t offset, uint64_t length, bool exclusive) override {
-    file_->WaitLock(offset, length, exclusive);
-  }
-  void Unlock(uint64_t offset, uint64_t length) override { file_->Unlock(offset, length); }
-  xbase::FileIdentity Identity() override { return file_->Identity(); }
 
  private:
   FaultEnv& env_;
-  std::unique_ptr<xbase::OsFile> file_;
   std::string path_;
 };
 
@@ -65,11 +50,11 @@ void FaultEnv::Arm(int n, WriteFault fault, std::function<void()> hook) {
 
 std::unique_ptr<xbase::OsFile> FaultEnv::Open(const std::string& path, bool read_only,
                                               xbase::ShareMode mode) {
-  return std::make_unique<FaultFile>(*this, base_.Open(path, read_only, mode), path);
+  return std::make_unique<FaultFile>(*this, base().Open(path, read_only, mode), path);
 }
 
 std::unique_ptr<xbase::OsFile> FaultEnv::Create(const std::string& path) {
-  return std::make_unique<FaultFile>(*this, base_.Create(path), path);
+  return std::make_unique<FaultFile>(*this, base().Create(path), path);
 }
 
 void FaultEnv::BeforeWrite(xbase::OsFile& file, const std::string& path, uint64_t offset,

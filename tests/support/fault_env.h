@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/xbase/env.h"
+#include "platform/xbase/env_wrapper.h"
 
 namespace testing_support {
 
@@ -19,10 +19,10 @@ enum class WriteFault {
 
 const char* FaultName(WriteFault fault);
 
-class FaultEnv : public xbase::Env {
+class FaultEnv : public xbase::EnvWrapper {
  public:
   // Opens files through `base`, which must outlive this object.
-  explicit FaultEnv(xbase::Env& base = xbase::PlatformEnv()) : base_(base) {}
+  explicit FaultEnv(xbase::Env& base = xbase::PlatformEnv()) : EnvWrapper(base) {}
 
   // Makes write number `n` from now (1 = the next write) go wrong as `fault`; `hook` is called
   // for kHook. Counting starts again at 0.
@@ -40,9 +40,6 @@ class FaultEnv : public xbase::Env {
   std::unique_ptr<xbase::OsFile> Open(const std::string& path, bool read_only,
                                       xbase::ShareMode mode) override;
   std::unique_ptr<xbase::OsFile> Create(const std::string& path) override;
-  std::optional<xbase::FileIdentity> PathIdentity(const std::string& path) override {
-    return base_.PathIdentity(path);
-  }
 
   // Called by the files of this env before each write: returns when the write is to go ahead
   // whole; at the armed write it does what the fault says and throws.
@@ -50,7 +47,6 @@ class FaultEnv : public xbase::Env {
                    size_t n);
 
  private:
-  xbase::Env& base_;
   int writes_ = 0;
   int armed_at_ = 0;
   WriteFault fault_ = WriteFault::kError;

@@ -24,77 +24,48 @@ namespace {
 
 using State = FileServerEnv::State;
 
-// Forwards to the real file while its server generation lives; writes ask the server first.
-class ServedFile : public xbase::OsFile {
+// Passes calls to the real file while its server generation lives; writes ask the server first.
+class ServedFile : public xbase::OsFileWrapper {
  public:
   ServedFile(std::shared_ptr<State> state, std::unique_ptr<xbase::OsFile> file, std::string path)
-      : state_(std::move(state)),
-        file_(std::move(file)),
+      : OsFileWrapper(std::move(file)),
+        state_(std::move(state)),
         path_(std::move(path)),
         generation_(state_->generation) {}
 
-  size_t ReadAt(uint64_t offset, void* buf, size_t n) override {
-    Check("read");
-    return file_->ReadAt(offset, buf, n);
-  }
   void WriteAt(uint64_t offset, const void* buf, size_t n) override {
-    Check("write");
+    OnCall(xbase::FileCall::kWrite);
     if (!state_->counted || state_->counted(path_)) {
       if (++state_->writes == state_->away_at_write) {
         state_->away = true;
         ++state_->generation;
-        Check("write");
+        OnCall(xbase::FileCall::kWrite);
       }
     }
     if (state_->disk_full) {
       throw xbase::Error(xbase::ErrorKind::kIo, path_, "write: no space left on the device",
                          xbase::OsCodeOf(xbase::StorageFault::kDiskFull));
     }
-    file_->WriteAt(offset, buf, n);
+    wrapped().WriteAt(offset, buf, n);
   }
-  uint64_t Size() override {
-    Check("size");
-    return file_->Size();
-  }
-  void Truncate(uint64_t size) override {
-    Check("truncate");
-    file_->Truncate(size);
-  }
-  void Flush() override {
-    Check("flush");
-    file_->Flush();
-  }
-  bool TryLock(uint64_t offset, uint64_t length, bool exclusive) override {
-    Check("lock", xbase::ErrorKind::kIo);
-    return file_->TryLock(offset, length, exclusive);
-  }
-  void WaitLock(uint64_t offset, uint64_t length, bool exclusive) override {
-    Check("lock", xbase::ErrorKind::kIo);
-    file_->WaitLock(offset, length, exclusive);
-  }
-  void Unlock(uint64_t offset, uint64_t length) override {
-    Check("unlock");
-    file_->Unlock(offset, length);
-  }
-  xbase::FileIdentity Identity() override {
-    Check("identity");
-    return file_->Identity();
+
+ protected:
+  void OnCall(xbase::FileCall call) override {
+    if (generation_ != state_->generation) {
+      state_->Refuse(path_, xbase::FileCallName(call), xbase::ErrorKind::kIo);
+    }
   }
 
  private:
-  void Check(const char* op, xbase::ErrorKind kind = xbase::ErrorKind::kIo) {
-    if (generation_ != state_->generation) state_->Refuse(path_, op, kind);
-  }
-
   std::shared_ptr<State> state_;
-  std::unique_ptr<xbase::OsFile> file_;
   std::string path_;
   uint64_t generation_;
 };
 
 }  // namespace
 
-FileServerEnv::FileServerEnv(xbase::Env& base) : base_(base), state_(std::make_shared<State>()) {}
+FileServerEnv::FileServerEnv(xbase::Env& base)
+    : EnvWrapper(base), state_(std::make_shared<State>()) {}
 
 FileServerEnv::~FileServerEnv() = default;
 
@@ -120,18 +91,18 @@ int FileServerEnv::refused_calls() const { return state_->refused_calls; }
 std::unique_ptr<xbase::OsFile> FileServerEnv::Open(const std::string& path, bool read_only,
                                                    xbase::ShareMode mode) {
   if (state_->away) state_->Refuse(path, "cannot open", xbase::ErrorKind::kOpen);
-  return std::make_unique<ServedFile>(state_, base_.Open(path, read_only, mode), path);
+  return std::make_unique<ServedFile>(state_, base().Open(path, read_only, mode), path);
 }
 
 std::unique_ptr<xbase::OsFile> FileServerEnv::Create(const std::string& path) {
   if (state_->away) state_->Refuse(path, "cannot create", xbase::ErrorKind::kOpen);
-  return std::make_unique<ServedFile>(state_, base_.Create(path), path);
+  return std::make_unique<ServedFile>(state_, base().Create(path), path);
 }
 
 // A share that is away answers no look-up either.
 std::optional<xbase::FileIdentity> FileServerEnv::PathIdentity(const std::string& path) {
   if (state_->away) state_->Refuse(path, "cannot reach", xbase::ErrorKind::kOpen);
-  return base_.PathIdentity(path);
+  return EnvWrapper::PathIdentity(path);
 }
 
 }  // namespace testing_support

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/xbase/env.h"
+#include "platform/xbase/env_wrapper.h"
 
 namespace testing_support {
 
-class FileServerEnv : public xbase::Env {
+class FileServerEnv : public xbase::EnvWrapper {
  public:
   explicit FileServerEnv(xbase::Env& base = xbase::PlatformEnv());
   ~FileServerEnv() override;
@@ -42,7 +42,6 @@ class FileServerEnv : public xbase::Env {
   struct State;
 
  private:
-  xbase::Env& base_;
   std::shared_ptr<State> state_;  // shared with the files, which may outlive a test's env
 };
 

@@ -27,17 +27,17 @@ constexpr int kTimedOut = 4;
 // The Host header of a request built for --local, which goes to no host.
 constexpr char kLocalHost[] = "localhost";
 
-void WriteOut(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+bool WriteOut(std::string_view bytes) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  return std::fflush(stdout) == 0 && written;
 }
 
 class StandardOutputSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int) override {}
-  void SEND(int, const std::string& text) override {
-    WriteOut(text);
+  bool SEND(int, const std::string& text) override {
     replied_ = true;
+    return WriteOut(text);
   }
   void ADD3_TEXTO(int, const std::string&) override {}
   // What the server window's receive pane would show goes to the error stream, apart from

@@ -32,7 +32,7 @@ void RunRequest(benchmark::State& state, const std::string& request, const std::
     state.SkipWithError(("unexpected reply: " + first).c_str());
     return;
   }
-  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
+  const bench_support::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) benchmark::DoNotOptimize(program.Process(request));
   bench_support::ReportFileCalls(state, start);
   state.counters["reply_bytes"] = static_cast<double>(first.size());
@@ -68,7 +68,7 @@ void BM_RoomService(benchmark::State& state) {
   bench_support::BenchProgram& program = Program();
   const int items = static_cast<int>(state.range(0));
   static int order = 0;  // unique across the runs of every item count
-  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
+  const bench_support::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     const std::string reply = program.Process(RoomService(items, "RS-" + std::to_string(++order)));
     if (reply.find("<MESSAGE>Success</MESSAGE>") == std::string::npos) {

@@ -10,7 +10,10 @@ namespace bench_support {
 class RecordingSide : public exchange::ConnectionSide {
  public:
   void ACT_TIME(int) override {}
-  void SEND(int, const std::string& text) override { reply = text; }
+  bool SEND(int, const std::string& text) override {
+    reply = text;
+    return true;
+  }
   void ADD3_TEXTO(int, const std::string&) override {}
   void NoteRequest(int, const std::string&) override {}
   void PauseAfterReply(int) override {}

@@ -85,7 +85,7 @@ void BM_SeekShared(benchmark::State& state) {
   c.SetOrder("DET_FOL13");
   std::mt19937 rng(7);
   std::string key;
-  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
+  const bench_support::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     key = "HOTEL1         " + Folio(static_cast<int>(rng() % kFolios));
     benchmark::DoNotOptimize(c.SeekBytes(key));
@@ -101,7 +101,7 @@ void BM_AppendShared(benchmark::State& state) {
   Cursor c(TablePath());
   std::mt19937 rng(11);
   int i = 0;
-  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
+  const bench_support::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     if (!c.Append()) state.SkipWithError("append lock not obtained");
     c.Put(0, Value::Character("HOTEL1"));
@@ -124,7 +124,7 @@ BENCHMARK(BM_AppendShared);
 void BM_AppendSharedNewFolios(benchmark::State& state) {
   Cursor c(TablePath());
   int i = 0;
-  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
+  const bench_support::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     if (!c.Append()) state.SkipWithError("append lock not obtained");
     c.Put(0, Value::Character("HOTEL1"));
@@ -145,7 +145,7 @@ void FullSkip(benchmark::State& state, xbase::ShareMode mode) {
   Cursor c(TablePath(), {mode, true, true});
   c.SetOrder("DET_FOL");
   int64_t records = 0;
-  const xbase::FileCallCounts start = bench_support::EngineFileCalls();
+  const bench_support::FileCallCounts start = bench_support::EngineFileCalls();
   for (auto _ : state) {
     for (c.GoTop(); !c.Eof(); c.Skip(1)) ++records;
   }

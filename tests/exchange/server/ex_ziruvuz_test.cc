@@ -196,7 +196,7 @@ TEST_F(ExchangeServerTest, RequestWithoutReplyLeavesTheConnectionForAFreshReques
   ASSERT_TRUE(client.Send(unknown_action));
   ASSERT_TRUE(RunUntil([&] { return LoggedTexts().size() == 1; }));
   ASSERT_EQ(server_->nSocket().size(), 1u);
-  EXPECT_EQ(server_->nSocket()[0].state, Connection::State::kNewRequest);
+  EXPECT_EQ(server_->nSocket()[0].state, exchange::Connection::State::kNewRequest);
 
   ASSERT_TRUE(client.Send(kBadUserRequest));
   EXPECT_NE(ReplyTo(client).find(ErrorBody("Bad User")), std::string::npos);

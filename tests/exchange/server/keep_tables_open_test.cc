@@ -5,9 +5,10 @@
 
 #include <fstream>
 
+#include "bench/support/counting/counting_env.h"
+#include "lib/data/wtable.h"
 #include "platform/progdir/program_dir.h"
 #include "platform/win/profile.h"
-#include "platform/xbase/counting_env.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
 #include "tests/exchange/request_text.h"
@@ -52,7 +53,7 @@ TEST_P(KeepTablesOpenTest, RequestsOpenNoFileWhenTheirTablesAreHeld) {
   ASSERT_NE(Exchange(RoomService("K-1")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
   ASSERT_NE(Exchange(kStatement).find("<ROOM_INFORMATION"), std::string::npos);
 
-  xbase::CountingEnv env;
+  bench_support::CountingEnv env;
   testing_support::ScopedEnv counting(env);
   EXPECT_NE(Exchange(RoomService("K-2")).find("<MESSAGE>Success</MESSAGE>"), std::string::npos);
   EXPECT_NE(Exchange(kStatement).find("<ROOM_INFORMATION"), std::string::npos);
@@ -61,6 +62,13 @@ TEST_P(KeepTablesOpenTest, RequestsOpenNoFileWhenTheirTablesAreHeld) {
   } else {
     EXPECT_GT(env.counts().opens, 0u);
   }
+}
+
+// An alert about a table a request holds names its alias, which carries its area number: the
+// held tables take no number, so the alias is the same with the setting and without it.
+TEST_P(KeepTablesOpenTest, TheTablesOfARequestTakeTheSameAreasEitherWay) {
+  const data::TableHandle folio_lines = data::USE("DET_FOL");
+  EXPECT_EQ(folio_lines->Alias, "DET_FOL009");  // after the window's eight tables
 }
 
 INSTANTIATE_TEST_SUITE_P(Setting, KeepTablesOpenTest, testing::Bool(),

@@ -130,29 +130,28 @@ TEST_F(ErrorHandlerTest, AnswersByTheErrorAndTheChoice) {
     Answer answer;
     bool window;
     std::string message;  // "" when there is no window
-    bool net_err = false;
     bool retry_enabled = false, ignore_enabled = false;
     bool quits = false;
   } cases[] = {
       {"division by zero", with([](auto& e) { e.GENCODE = data::EG_ZERODIV; }), 0, Answer::kZero,
        false, ""},
       {"sharing violation at open", with([](auto& e) { e.OSCODE = 32; }), 0, Answer::kDefault,
-       false, "", true},
+       false, ""},
       {"server sharing violation", with([](auto& e) { e.GENCODE = 2006, e.OSCODE = 32; }), 0,
-       Answer::kDefault, false, "", true},
+       Answer::kDefault, false, ""},
       {"append lock", with([](auto& e) { e.GENCODE = data::EG_APPENDLOCK; }), 0, Answer::kDefault,
-       false, "", true},
+       false, ""},
       {"server code 6313", with([](auto& e) { e.SUBCODE = 6313; }), 0, Answer::kZero, false, ""},
       {"server code 6102", with([](auto& e) { e.SUBCODE = 6102; }), 0, Answer::kZero, false, ""},
       {"sharing violation without default",
        with([](auto& e) { e.OSCODE = 32, e.CANDEFAULT = false, e.CANRETRY = false; }),
        frame::kQuitButton, Answer::kZero, true, "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF",
-       false, false, false, true},
+       false, false, true},
       {"retry", OpenError(), frame::kRetryButton, Answer::kRetry, true,
-       "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF", false, true, true},
+       "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF", true, true},
       {"ignore, operation without file", with([](auto& e) { e.FILENAME.clear(); }),
-       frame::kIgnoreButton, Answer::kDefault, true, "Error DBFCDX/1021  Open error: USE", false,
-       true, true},
+       frame::kIgnoreButton, Answer::kDefault, true, "Error DBFCDX/1021  Open error: USE", true,
+       true},
       {"warning with neither file nor operation, no subsystem or subcode", with([](auto& e) {
          e = {};
          e.SEVERITY = 1, e.DESCRIPTION = "Bound error", e.CANDEFAULT = true;
@@ -160,24 +159,22 @@ TEST_F(ErrorHandlerTest, AnswersByTheErrorAndTheChoice) {
        frame::kIgnoreButton, Answer::kDefault, true,
        "Warning ???"
        "/???  Bound error",
-       false, false, true},
+       false, true},
       {"retry not allowed: the close box ignores", with([](auto& e) { e.CANRETRY = false; }),
        frame::kRetryButton, Answer::kDefault, true,
-       "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF", false, false, true},
+       "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF", false, true},
       {"no default: the close box quits", with([](auto& e) { e.CANDEFAULT = false; }),
        frame::kIgnoreButton, Answer::kZero, true,
-       "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF", false, true, false, true},
+       "Error DBFCDX/1021  Open error: BASES/DET_FOL.DBF", true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     seen_.clear();
     exit_code_.reset();
-    data::SetNetErr(false);
     const uint32_t errors = Records("ERROR"), queued = Records("E_MSGS");
     Press(c.press);
     EXPECT_EQ(frame::HandleError(c.error, {{"ERRORSYS", 12}, {"EXCHANGE:WM_TIMER", 0}}), c.answer);
     ASSERT_EQ(seen_.size(), c.window ? 1u : 0u);
-    EXPECT_EQ(data::NETERR(), c.net_err);
     EXPECT_EQ(Records("ERROR"), errors + (c.window ? 1 : 0));
     EXPECT_EQ(Records("E_MSGS"), queued + (c.window ? 1 : 0));
     EXPECT_EQ(exit_code_, c.quits ? std::optional<int>(1) : std::nullopt);

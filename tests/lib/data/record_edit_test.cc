@@ -133,7 +133,7 @@ TEST_F(RecordEditTest, ARefusedLockIsWaitedForAndAlertedOncePerFailureAfterFiveS
   }
 }
 
-TEST_F(RecordEditTest, ARefusedAppendSetsTheNetworkFlagUntilTheWaitedAppendSucceeds) {
+TEST_F(RecordEditTest, TheHandlesOwnAppendDoesNotWaitForARefusedLockWhileTheEditDoes) {
   std::unique_ptr<xbase::Cursor> holder = HoldLock(/*file=*/true);
   zvclock::FakeClock clock;
   clock.SetOnAdvance([&](uint32_t tick) {
@@ -141,9 +141,7 @@ TEST_F(RecordEditTest, ARefusedAppendSetsTheNetworkFlagUntilTheWaitedAppendSucce
   });
   TableHandle folios = USE("ENC_FOL");
   EXPECT_FALSE(folios->Append());  // the handle's own append does not wait
-  EXPECT_TRUE(data::NETERR());
   RecordEdit edit = RecordEdit::NewRecord(*folios);
-  EXPECT_FALSE(data::NETERR());
   edit.Commit();
   EXPECT_EQ(folios->RecCount(), 2u);
 }
@@ -215,7 +213,7 @@ TEST_F(RecordEditTest, AWaitForAHandleClosedMeanwhileFailsInsteadOfWritingToItsS
   Add("LOG_XML", {{"HORA", Text("10:00:00")}});
   for (bool new_record : {false, true}) {
     TableHandle folios = USE("ENC_FOL");
-    const int area = folios->Area;
+    const int area = folios->Area();
     std::unique_ptr<xbase::Cursor> holder = HoldLock(new_record);
     zvclock::FakeClock clock;
     TableHandle successor;
@@ -236,7 +234,7 @@ TEST_F(RecordEditTest, AWaitForAHandleClosedMeanwhileFailsInsteadOfWritingToItsS
       EXPECT_EQ(e.error().GENCODE, data::EG_NOTABLE) << new_record;
     }
     ASSERT_TRUE(successor) << new_record;
-    EXPECT_EQ(successor->Area, area) << new_record;
+    EXPECT_EQ(successor->Area(), area) << new_record;
     EXPECT_EQ(successor->RecCount(), 1u) << new_record;
     EXPECT_TRUE(xbase::Cursor(TablePath("LOG_XML")).RLock()) << new_record;
     data::KILLTABLA(successor);

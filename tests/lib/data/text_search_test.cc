@@ -72,7 +72,7 @@ TEST_F(TextSearchTest, WithoutConfigurationNothingIsIndexed) {
   data::LoadTextSearchConfiguration();
   EXPECT_EQ(data::XTXT_SRCH_OBJ(), nullptr);
   data::TableHandle notes = data::USE("NOTAS");
-  EXPECT_EQ(notes->SEARCH_TXT, 0);
+  EXPECT_FALSE(notes->OpenArea().text_search.feeds_index);
   AddNote(*notes, "D1", "ROOM 12 SERVICE CHARGED");
   EXPECT_TRUE(Entries().empty());
 }
@@ -82,7 +82,7 @@ using Index = std::map<std::string, int>;
 TEST_F(TextSearchTest, ReleasesAddWordsLocksRemoveThemAndFreedRecordsAreReused) {
   Configure();
   data::TableHandle notes = data::USE("NOTAS");
-  EXPECT_EQ(notes->SEARCH_TXT, 1);
+  EXPECT_TRUE(notes->OpenArea().text_search.feeds_index);
   EXPECT_EQ(notes->OpenArea().text_search.document_field, "CODIGO");
   // Short fields, INFO_U* fields, words of 2 characters or less and the 2-character business
   // code are left out.

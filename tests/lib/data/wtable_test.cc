@@ -72,11 +72,10 @@ class WTableTest : public testing_support::DataFixture {
 
 TEST_F(WTableTest, UseOpensTheTableWithItsTagAndNormalisesNames) {
   TableHandle first = USE("  DET_RES2XYZ ", "  DET_RS30  ");
-  EXPECT_EQ(first->Area, 1);
+  EXPECT_EQ(first->Area(), 1);
   EXPECT_EQ(first->Alias, "DET_RES001");
   EXPECT_EQ(first->Name, "DET_RES2");
   EXPECT_EQ(first->RDD, "DBFCDX");
-  EXPECT_FALSE(first->Cargo.has_value());
   xbase::Cursor& cursor = *first->OpenArea().cursor;
   EXPECT_EQ(cursor.order(), cursor.table().FindTag("DET_RS30"));
 }
@@ -84,7 +83,7 @@ TEST_F(WTableTest, UseOpensTheTableWithItsTagAndNormalisesNames) {
 TEST_F(WTableTest, TwoHandlesOnOneTableKeepTheirOwnPositionAndTag) {
   TableHandle by_room = USE("DET_RES2", "DET_RS30");
   TableHandle by_res = USE("DET_RES2", "DET_RES2");
-  EXPECT_EQ(by_res->Area, 2);
+  EXPECT_EQ(by_res->Area(), 2);
   EXPECT_EQ(by_res->Alias, "DET_RES002");
   ASSERT_TRUE(by_room->Seek(Stay("102")));
   by_res->GoTop();
@@ -95,7 +94,7 @@ TEST_F(WTableTest, TwoHandlesOnOneTableKeepTheirOwnPositionAndTag) {
   EXPECT_EQ(by_res->FieldGet("COD_RES").str.substr(0, 2), "R2");
   EXPECT_FALSE(by_room->Used());
   // The freed area is the lowest and is taken again.
-  EXPECT_EQ(USE("DET_RES2")->Area, 1);
+  EXPECT_EQ(USE("DET_RES2")->Area(), 1);
 }
 
 TEST_F(WTableTest, SetOrderChangesTheControllingTagAndReportsAMissingOne) {
@@ -121,15 +120,16 @@ TEST_F(WTableTest, AClosedHandleFailsInsteadOfReachingTheTableThatTookItsArea) {
   Create("LOG_XML");
   for (bool close_all : {false, true}) {
     TableHandle stays = USE("DET_RES2");
-    const int area = stays->Area;
+    const int area = stays->Area();
     if (close_all) {
       data::CloseAllAreas();
     } else {
       data::KILLTABLA(stays);
     }
     TableHandle successor = USE("LOG_XML");
-    EXPECT_EQ(successor->Area, area) << close_all;
+    EXPECT_EQ(successor->Area(), area) << close_all;
     EXPECT_FALSE(stays->Used()) << close_all;
+    EXPECT_EQ(stays->Area(), 0) << close_all;  // no longer names the area another table has
     try {
       stays->GoTop();
       FAIL() << close_all;
@@ -213,7 +213,6 @@ TEST_F(WTableTest, ABlockedOpenIsRetriedAndAlertedAfterFiveSeconds) {
   });
   TableHandle opened = USE("DET_RES2");
   EXPECT_TRUE(opened->Used());
-  EXPECT_FALSE(data::NETERR());
   // Each failed try waits 100 ms and then alerts once more than 5 s have passed: the tries at
   // ticks 5000, 5100, 5200 and 5300 fail and alert; the one at 5400 opens.
   ASSERT_EQ(alerts_.size(), 4u);

@@ -1,6 +1,7 @@
 // The component's TLS listener over real TCP on 127.0.0.1: a TLS 1.2 client is served and ends
-// in order; plain text, old protocol versions and CBC suites are refused without a byte reaching
-// the owner; credentials that cannot be used are refused before anything listens.
+// in order; a returning client's session is resumed; plain text, old protocol versions and CBC
+// suites are refused without a byte reaching the owner; credentials that cannot be used are
+// refused before anything listens.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -104,9 +105,9 @@ TEST_F(ComponentTlsTest, Tls12ClientIsServedAndTheConnectionEndsInOrder) {
       << suite;
 }
 
-// A peer the server will not talk to: its handshake fails, nothing reaches the owner as data,
-// the owner learns of the peer's end (and closes, freeing the handle), and the peer's connection
-// ends.
+// A peer the server will not talk to: its handshake fails, nothing reaches the owner as data or
+// goes to the peer from it, the owner learns of the peer's end (and closes, freeing the handle),
+// and the peer's connection ends.
 TEST_F(ComponentTlsTest, PlainTextOldVersionsAndCbcSuitesAreRefused) {
   struct Case {
     const char* what;
@@ -140,10 +141,67 @@ TEST_F(ComponentTlsTest, PlainTextOldVersionsAndCbcSuitesAreRefused) {
     });
     EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kEndMessage, uintptr_t(handle)}));
     EXPECT_EQ(Read(handle), "");
+    // A reply to it cannot go out, and is never reported as sent.
+    EXPECT_LT(component_->PutData(handle, "reply", 5), 0);
     EXPECT_EQ(component_->Close(handle), 0);
     ASSERT_TRUE(sock_test::PumpUntilReady(outcome));
     EXPECT_EQ(outcome.get(), "");
     Posted().clear();
+  }
+}
+
+// A client that offers its previous session back is resumed, from its ticket or, when it takes
+// no tickets, from the server's cache; a session the server cannot read costs a full handshake,
+// never the connection.
+TEST_F(ComponentTlsTest, ReturningClientsAreResumed) {
+  struct Case {
+    const char* what;
+    bool tickets;
+    bool spoil_offer;  // the offered ticket or session id is one the server never made
+  } cases[] = {
+      {"ticket", true, false},
+      {"cached session", false, false},
+      {"unknown ticket", true, true},
+      {"unknown session id", false, true},
+  };
+  // One request and its reply on a new connection, offering `offered`; whether it was resumed.
+  auto exchange = [&](TlsClientOffer offer, sock_test::TlsSavedSession* offered,
+                      sock_test::TlsSavedSession* keep) {
+    offer.session = offered;
+    TestClient raw;
+    const int32_t handle = ConnectAndAccept(raw);
+    TlsTestClient client(raw, offer);
+    auto served = std::async(std::launch::async, [&] {
+      if (client.Handshake() != 0 || !client.Send("ping")) return std::string("failed");
+      const bool resumed = offered && client.Resumed(*offered);
+      if (keep) client.SaveSession(*keep);
+      return client.ReadToEnd().bytes + (resumed ? " resumed" : " full");
+    });
+    EXPECT_EQ(NextMessage(), (PostedMessage{kWindow, kDataMessage, uintptr_t(handle)}));
+    EXPECT_EQ(Read(handle), "ping");
+    EXPECT_EQ(component_->PutData(handle, "pong", 4), 4);
+    EXPECT_EQ(component_->Close(handle), 0);
+    EXPECT_TRUE(sock_test::PumpUntilReady(served));
+    Posted().clear();
+    return served.get();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TlsClientOffer offer;
+    offer.session_tickets = c.tickets;
+    sock_test::TlsSavedSession saved;
+    ASSERT_EQ(exchange(offer, nullptr, &saved), "pong full");
+    if (c.spoil_offer) {
+      mbedtls_ssl_session& session = saved.session;
+      if (c.tickets) {
+        ASSERT_GT(session.ticket_len, 0u);
+        session.ticket[session.ticket_len / 2] ^= 0xFF;
+      } else {
+        ASSERT_GT(session.id_len, 0u);
+        session.id[0] ^= 0xFF;
+      }
+    }
+    EXPECT_EQ(exchange(offer, &saved, nullptr), c.spoil_offer ? "pong full" : "pong resumed");
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/xbase/counting_env.h"
+#include "bench/support/counting/counting_env.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/table_maintenance.h"
@@ -16,6 +16,7 @@
 namespace xbase {
 namespace {
 
+using bench_support::CountingEnv;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
