@@ -6,6 +6,12 @@
 // every 100 ms without limit, with the alert "No se puede abrir archivo: " + path after 5 s. Other
 // failures (missing file, missing tag, a field the program needs missing from the table) are raised
 // as DataError, offered first to the error handler, which may have the open run again.
+//
+// Threads: the program's window thread only (work areas are numbered process-wide, unlocked).
+// Re-entrancy: a wait for a lock or an open can show an alert, whose message loop runs other work
+// of the program, which may open, use and close other handles (and even close this one: the
+// waiting call then fails with "no table in use"). Ownership: a handle owns its work area and
+// cursor; KILLTABLA, CloseAllAreas or the handle's destruction close it.
 
 #include <cstdint>
 #include <memory>

@@ -11,8 +11,10 @@ namespace xbase {
 namespace {
 
 constexpr uint64_t kChangeFieldsOffset = 4;  // free-list head (LE) and update counter (BE)
-// Decoded pages kept before the cached leaves are dropped (about 30 MB for 33-byte keys).
-constexpr size_t kMaxCachedPages = 16384;
+// Decoded pages kept before the cached leaves are dropped: about 4 MB for 33-byte keys. A table
+// that only grows (a log that takes records for years) would otherwise hold every new leaf: a
+// request reads a handful of pages, and a station's write drops them all anyway.
+constexpr size_t kMaxCachedPages = 2048;
 
 uint64_t RoundUpToPage(uint64_t n) {
   return std::max<uint64_t>(kCdxHeaderSize, (n + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize);
@@ -25,33 +27,38 @@ CdxPage& PageTable::Put(uint32_t offset, std::unique_ptr<CdxPage> page) {
   const size_t chunk = i / kChunkSlots;
   if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
   if (!chunks_[chunk]) chunks_[chunk] = std::make_unique<Chunk>();
-  std::unique_ptr<CdxPage>& slot = (*chunks_[chunk])[i % kChunkSlots];
-  if (!slot) ++count_;
-  slot = std::move(page);
-  return *slot;
+  Slot& slot = (*chunks_[chunk])[i % kChunkSlots];
+  if (!slot.page) ++count_;
+  slot.page = std::move(page);
+  slot.used = ++clock_;
+  return *slot.page;
 }
 
 void PageTable::Erase(uint32_t offset) {
   const size_t i = offset / kCdxPageSize;
   const size_t chunk = i / kChunkSlots;
   if (chunk >= chunks_.size() || !chunks_[chunk]) return;
-  std::unique_ptr<CdxPage>& slot = (*chunks_[chunk])[i % kChunkSlots];
-  if (slot) {
-    slot.reset();
+  Slot& slot = (*chunks_[chunk])[i % kChunkSlots];
+  if (slot.page) {
+    slot.page.reset();
     --count_;
   }
 }
 
-void PageTable::EraseLeaves() {
+void PageTable::EvictLeaves(size_t keep) {
+  std::vector<Slot*> leaves;
   for (auto& chunk : chunks_) {
     if (!chunk) continue;
-    for (auto& slot : *chunk) {
-      if (slot && slot->leaf) {
-        slot.reset();
-        --count_;
-      }
+    for (Slot& slot : *chunk) {
+      if (slot.page && slot.page->leaf) leaves.push_back(&slot);
     }
   }
+  const size_t excess = std::min(leaves.size(), count_ > keep ? count_ - keep : 0);
+  if (excess == 0) return;
+  std::nth_element(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(excess - 1),
+                   leaves.end(), [](const Slot* a, const Slot* b) { return a->used < b->used; });
+  for (size_t i = 0; i < excess; ++i) leaves[i]->page.reset();
+  count_ -= excess;
 }
 
 void PageTable::Clear() {
@@ -59,8 +66,7 @@ void PageTable::Clear() {
   count_ = 0;
 }
 
-CdxPageStore::CdxPageStore(File& file, std::string_view head, uint64_t file_size)
-    : file_(file) {
+CdxPageStore::CdxPageStore(File& file, std::string_view head, uint64_t file_size) : file_(file) {
   uint8_t fields[8];
   if (head.size() >= kChangeFieldsOffset + sizeof fields) {
     std::memcpy(fields, head.data() + kChangeFieldsOffset, sizeof fields);
@@ -97,7 +103,7 @@ std::unique_ptr<CdxPage> CdxPageStore::Load(uint32_t offset, int key_length, cha
 }
 
 CdxPage& CdxPageStore::Fetch(uint32_t offset, int key_length, char fill) {
-  CdxPage* page = cache_.Find(offset);
+  CdxPage* page = cache_.Use(offset);
   if (page == nullptr) {
     page = &cache_.Put(offset, Load(offset, key_length, fill));
   } else if (page->key_length != key_length || page->fill != fill) {
@@ -215,7 +221,9 @@ void CdxPageStore::DropCache() {
 }
 
 void CdxPageStore::TrimCache() {
-  if (cache_.size() > kMaxCachedPages && dirty_.empty()) cache_.EraseLeaves();
+  // Down to three quarters, so that the next trim is hundreds of new pages away.
+  if (cache_.size() > kMaxCachedPages && dirty_.empty())
+    cache_.EvictLeaves(kMaxCachedPages / 4 * 3);
 }
 
 bool CdxPageStore::Refresh() {

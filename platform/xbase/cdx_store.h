@@ -22,24 +22,42 @@ namespace xbase {
 class PageTable {
  public:
   CdxPage* Find(uint32_t offset) const {
-    const size_t i = offset / kCdxPageSize;
-    const size_t chunk = i / kChunkSlots;
-    return chunk < chunks_.size() && chunks_[chunk] ? (*chunks_[chunk])[i % kChunkSlots].get()
-                                                    : nullptr;
+    const Slot* slot = SlotAt(offset);
+    return slot ? slot->page.get() : nullptr;
   }
+  // Find, marking the page as just used.
+  CdxPage* Use(uint32_t offset) {
+    Slot* slot = const_cast<Slot*>(SlotAt(offset));
+    if (!slot || !slot->page) return nullptr;
+    slot->used = ++clock_;
+    return slot->page.get();
+  }
+  // Caches `page` at `offset` as just used.
   CdxPage& Put(uint32_t offset, std::unique_ptr<CdxPage> page);
   void Erase(uint32_t offset);
   void Clear();
-  // Forgets the cached leaves; interior pages, few and used by every descent, stay.
-  void EraseLeaves();
+  // Forgets the leaves used longest ago until at most `keep` pages remain; interior pages, few
+  // and used by every descent, stay.
+  void EvictLeaves(size_t keep);
   size_t size() const { return count_; }
 
  private:
+  struct Slot {
+    std::unique_ptr<CdxPage> page;
+    uint64_t used = 0;  // the clock when the page was last used
+  };
   static constexpr size_t kChunkSlots = 256;
-  using Chunk = std::array<std::unique_ptr<CdxPage>, kChunkSlots>;
+  using Chunk = std::array<Slot, kChunkSlots>;
+
+  const Slot* SlotAt(uint32_t offset) const {
+    const size_t i = offset / kCdxPageSize;
+    const size_t chunk = i / kChunkSlots;
+    return chunk < chunks_.size() && chunks_[chunk] ? &(*chunks_[chunk])[i % kChunkSlots] : nullptr;
+  }
 
   std::vector<std::unique_ptr<Chunk>> chunks_;
   size_t count_ = 0;
+  uint64_t clock_ = 0;
 };
 
 class CdxPageStore {
@@ -83,7 +101,8 @@ class CdxPageStore {
   // Forgets every change since the last Commit (after a failed operation): nothing is written.
   void Abandon();
   void DropCache();
-  // Drops the cached leaves when the cache has grown past its bound; between operations only.
+  // Drops the leaves used longest ago when the cache has grown past its bound; between
+  // operations only.
   void TrimCache();
 
   // Change detection through the free-list head and update counter at offset 4.

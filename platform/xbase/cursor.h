@@ -5,6 +5,10 @@
 // Shared-mode contract: a field is written only while the cursor holds the record's lock (or the
 // file lock); the changed record, its memos and its keys in every tag are written when the lock
 // is released (Unlock), on Commit, or when the cursor moves to another record.
+//
+// Threads: a cursor, like its table (table.h), belongs to one thread at a time. Errors: every
+// failure throws xbase::Error; after a failed write the cursor forgets the unwritten change and
+// stays usable.
 
 #include <cstdint>
 #include <map>

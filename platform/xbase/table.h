@@ -2,6 +2,11 @@
 // One table open in this process: its DBF, memo and index files, its header and tags, and the
 // locks this process holds on it. Every cursor on the same file shares one Table, because byte
 // locks belong to the process and closing any second descriptor would drop them.
+//
+// Threads: none of this is thread-safe. Every table and cursor of a process is used from one
+// thread at a time (the program uses them from its one window thread); the process-wide list of
+// open tables behind Cursor's constructor is not locked either. Re-entrancy: no call here calls
+// back into code above the engine, so a call never runs inside another on the same table.
 
 #include <cstdint>
 #include <map>

@@ -8,6 +8,7 @@
 
 #include "platform/xbase/byte_order.h"
 #include "platform/xbase/cdx_index.h"
+#include "platform/xbase/cdx_store.h"
 #include "platform/xbase/error.h"
 #include "tests/platform/xbase/cdx_test_support.h"
 
@@ -130,6 +131,28 @@ INSTANTIATE_TEST_SUITE_P(Tags, RandomModelTest,
                          ::testing::Values(ModelCase{"Character", 20, ' '},
                                            ModelCase{"Numeric", 8, '\0'}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A table that only grows (a log) adds a leaf after another: the cache keeps the leaves in use,
+// not every leaf ever made.
+TEST(PageTableTest, EvictionDropsTheLeavesUsedLongestAgoAndKeepsInteriorPages) {
+  auto page = [](uint32_t offset, bool leaf) {
+    auto made = std::make_unique<CdxPage>();
+    made->offset = offset;
+    made->leaf = leaf;
+    return made;
+  };
+  PageTable table;
+  table.Put(kCdxPageSize, page(kCdxPageSize, false));
+  for (uint32_t n = 2; n <= 9; ++n) table.Put(n * kCdxPageSize, page(n * kCdxPageSize, true));
+  ASSERT_NE(table.Use(2 * kCdxPageSize), nullptr);  // the two oldest leaves are in use again
+  ASSERT_NE(table.Use(3 * kCdxPageSize), nullptr);
+  table.EvictLeaves(5);
+  EXPECT_EQ(table.size(), 5u);
+  for (uint32_t n = 1; n <= 9; ++n) {
+    const bool kept = n == 1 || n == 2 || n == 3 || n == 8 || n == 9;
+    EXPECT_EQ(table.Find(n * kCdxPageSize) != nullptr, kept) << "page " << n;
+  }
+}
 
 // 33-byte keys, ascending with n.
 std::string NumberedKey(uint32_t n) {
