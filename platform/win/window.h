@@ -1,6 +1,7 @@
 #pragma once
-// Windows with integer handles, classes, window procedures and a user-data slot, kept over
-// Qt widgets. All functions run on the GUI thread; a handle that names no live window is
+// Windows with integer handles, classes, window procedures and a user-data slot: the system's
+// own windows on Windows (window_windows.cc), Qt widgets elsewhere (window_qt.cc). All
+// functions run on the GUI thread; a handle that names no live window is
 // answered like the classic system does (0, false or an empty text) and never crashes.
 
 #include <string>

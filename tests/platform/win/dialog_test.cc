@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,32 @@ TEST_F(DialogTest, ChildDialogWindowStartsAtItsTemplatePlace) {
   EXPECT_EQ(window.left, 2 * units.x);
   EXPECT_EQ(window.top, 2 * units.y);
   win::DestroyWindow(child);
+}
+
+// The width and height a PNG file's header gives, or {0, 0} when the file is no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+      bytes.compare(12, 4, "IHDR") != 0) {
+    return {0, 0};
+  }
+  auto big_endian = [&bytes](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  return {big_endian(16), big_endian(20)};
+}
+
+// A picture of a window is a PNG file of the window's size, written by the system's encoder.
+TEST_F(DialogTest, APictureOfTheWindowIsAPngOfItsSize) {
+  const std::string path = ::testing::TempDir() + "/dialog_picture.png";
+  ASSERT_TRUE(win::SaveWindowImage(dialog_, path));
+  const win::Rect outer = win::GetWindowRect(dialog_);
+  EXPECT_EQ(PngSize(path), std::make_pair(static_cast<uint32_t>(outer.right - outer.left),
+                                          static_cast<uint32_t>(outer.bottom - outer.top)));
+  EXPECT_FALSE(win::SaveWindowImage(0, path)) << "no window, no picture";
 }
 
 // An owner-drawn button asks its dialog to draw it; the dialog reads which button, where and
