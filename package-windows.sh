@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows program folder and packs it as dist/ziruvuz-windows.zip: ziruvuz.exe with
-# its components csc32.dll and see32mt.dll, the tools xbtool.exe and ziruvuz-client.exe, and
-# INSTALL.txt. No tables: a station finds the suite's own (see INSTALL.txt). The same folder
-# goes into the setup program dist/ziruvuz-setup.exe (tools/windows/ziruvuz-setup.nsi).
+# its components csc32.dll and see32mt.dll, the tools xbtool.exe and ziruvuz-client.exe, the
+# operator's manual MANUAL.txt and the commented settings ziruvuz.ini.sample. No tables: a station
+# finds the suite's own (see MANUAL.txt). The same folder goes into the setup program
+# dist/ziruvuz-setup.exe (tools/windows/ziruvuz-setup.nsi).
 # Usage: ./package-windows.sh [BUILD_DIR]   (default build-windows, the build ./test.sh makes)
 # Env:   ZV_JOBS=N   parallel build jobs (default: number of cores)
 set -euo pipefail
@@ -28,8 +29,10 @@ for file in app/ziruvuz.exe platform/sockets/csc32.dll app/see32mt.dll \
   # Without the debugging information the program is a tenth of its size.
   x86_64-w64-mingw32-strip -o "$folder/$(basename "$file")" "$build/$file"
 done
-# Windows' own line ends, so that Notepad shows it as written.
-sed 's/$/\r/' tools/windows/INSTALL.txt >"$folder/INSTALL.txt"
+# Windows' own line ends, so that Notepad shows them as written.
+for text in MANUAL.txt ziruvuz.ini.sample; do
+  sed 's/$/\r/' "tools/windows/$text" >"$folder/$text"
+done
 
 mkdir -p dist
 zip=$PWD/dist/ziruvuz-windows.zip

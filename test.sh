@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 ./install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev \
-  g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb libmbedtls-dev nsis
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev xvfb libmbedtls-dev nsis libssl-dev
 
 jobs=${ZV_JOBS:-$(nproc)}
 # Most tests wait (on sockets, timers, child processes, Wine) more than they compute: twice as
@@ -108,8 +108,8 @@ if [ -z "${ZV_SKIP_WINDOWS:-}" ]; then
   echo "== Windows package"
   ZV_JOBS=$jobs ./package-windows.sh build-windows >/dev/null
   contents=$(cmake -E tar tf dist/ziruvuz-windows.zip | LC_ALL=C sort | tr '\n' ' ')
-  expected="ziruvuz/ ziruvuz/INSTALL.txt ziruvuz/csc32.dll ziruvuz/see32mt.dll ziruvuz/xbtool.exe"
-  expected+=" ziruvuz/ziruvuz-client.exe ziruvuz/ziruvuz.exe "
+  expected="ziruvuz/ ziruvuz/MANUAL.txt ziruvuz/csc32.dll ziruvuz/see32mt.dll ziruvuz/xbtool.exe"
+  expected+=" ziruvuz/ziruvuz-client.exe ziruvuz/ziruvuz.exe ziruvuz/ziruvuz.ini.sample "
   [ "$contents" = "$expected" ] || { echo "dist/ziruvuz-windows.zip holds: $contents"; exit 1; }
   echo "dist/ziruvuz-windows.zip: $contents"
   # A setup program made by NSIS, 64-bit (the only kind that runs under this Wine).

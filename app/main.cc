@@ -1,10 +1,10 @@
 // The program "Interfaz ZIRUVUZ". It takes no arguments: everything comes from its folder. Started
 // by Windows' service manager it runs as the service ZIRUVUZ, headless as in any session 0.
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/program_events.h"
+#include "app/program_log.h"
 #include "exchange/server/ex_ziruvuz.h"
 #include "frame/errors/error_mail.h"
 #include "frame/principal.h"
@@ -76,24 +76,14 @@ class Program {
   frame::PRINCIPAL frame_;
 };
 
-// The program's log (standard error) keeps its last line: a failed start says why there.
-std::string& LastLogLine() {
-  static std::string line;
-  return line;
-}
-
-void LogKeepingLastLine(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-  LastLogLine() = line;
-}
-
 }  // namespace
 
 int main() {
   win::EnsureApplication();
-  win::SetLogSink(LogKeepingLastLine);
   const std::unique_ptr<eventlog::Sink> system_log = eventlog::OpenSystemLog(app::kEventSource);
-  eventlog::SetSink(system_log.get());
+  app::ProgramLog program_log(progdir::ProgramDirectory(), system_log.get());
+  win::SetLogSink([&program_log](std::string_view line) { program_log.Line(line); });
+  eventlog::SetSink(&program_log);
   std::unique_ptr<Program> program;
   // Stop requests first: the service manager's stop comes through them.
   const bool hears_stops = os::CallOnStopSignal(frame::RequestStop, [&program] {
@@ -108,8 +98,9 @@ int main() {
   program = std::make_unique<Program>(as_service);
   const int exit_code = program->Run();
   program.reset();
-  app::ReportEnd(exit_code, LastLogLine());
+  app::ReportEnd(exit_code, program_log.last_line());
   service::ReportStopped(exit_code);
   eventlog::SetSink(nullptr);
+  win::SetLogSink(nullptr);
   return exit_code;
 }

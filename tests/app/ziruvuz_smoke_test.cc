@@ -1,7 +1,8 @@
 // The real program, started offscreen in a program folder of its own with the demo database:
 // it starts, builds its frame and opens its server window, and ends cleanly on SIGTERM or Ctrl-C
 // with its tables intact; with an ADS.DEF whose data folder no server serves it ends at once; a
-// start-up error that nobody answers is reported with the steps it failed in and ends it with 1;
+// start-up error that nobody answers is reported with the steps it failed in (in its log file
+// too) and ends it with 1;
 // a table another station holds at start is waited for with the alert shown as a message box.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/table_maintenance.h"
 #include "tests/app/program_run.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -67,6 +69,11 @@ TEST_F(ZiruvuzSmokeTest, StartUpErrorNamesItsStepsAndEndsWithStatusOne) {
   const size_t program = log.find("Called from MAIN(");
   ASSERT_NE(program, std::string::npos) << log;
   EXPECT_TRUE(handler < open && open < frame_init && frame_init < program) << log;
+  // Whoever started it, the log is also a file in the program folder, with the end's event.
+  const std::string file = testing_support::ReadFileBytes(dir_.path() / "ziruvuz.log");
+  EXPECT_NE(file.find("Called from MAIN("), std::string::npos) << file;
+  EXPECT_NE(file.find("Error: Interfaz ZIRUVUZ ended with exit status 1"), std::string::npos)
+      << file;
 }
 
 // The alert of a long wait is a message box owned by the frame; offscreen, the box is written to

@@ -1,13 +1,16 @@
-; The setup program of Interfaz ZIRUVUZ: installs the program folder, Start-menu entries, the
-; start at log-on or the Windows service ZIRUVUZ, a Windows Firewall rule for the program, the
-; event source of its Application log entries and an uninstaller in Apps. An upgrade over an
-; existing folder replaces only the program's own files: BASES, ziruvuz.ini, ADS.DEF,
-; ziruvuz.stats and whatever else the site keeps there stay as they are.
+; The setup program of Interfaz ZIRUVUZ: installs the program folder, Start-menu entries (the
+; program, the operator's manual, the uninstaller), the start at log-on or the Windows service
+; ZIRUVUZ, the Windows Firewall rule "Interfaz ZIRUVUZ" for the program, the event source of its
+; Application log entries and an uninstaller in Apps. An upgrade over an existing folder replaces
+; only the program's own files (ziruvuz.ini.sample among them): BASES, ziruvuz.ini, ADS.DEF,
+; ziruvuz.stats, ziruvuz.log and whatever else the site keeps there stay as they are, and so does
+; an existing firewall rule with the scope the site gave it.
 ;
 ; makensis -DSTAGING=<folder with the program files> -DOUTFILE=<setup.exe> -DVERSION=<x.y.z>
 ;
 ; Silent use:  ziruvuz-setup.exe /S [/SERVICE | /LOGON] [/NOFIREWALL] [/D=C:\path]
 ;              (an upgrade keeps the way the interface starts unless /SERVICE or /LOGON says)
+;              (/NOFIREWALL: no netsh command at all, the firewall is left as it is)
 ;              uninstall.exe /S   (keeps the site's files)
 ; What the setup program ran, and what each command answered, goes to setup.log in the folder.
 
@@ -18,6 +21,9 @@ Target amd64-unicode
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include x64.nsh
+!include StrFunc.nsh
+${StrStr}
+${StrRep}
 
 !define PRODUCT "Interfaz ZIRUVUZ"
 !define SERVICE "ZIRUVUZ"
@@ -26,6 +32,8 @@ Target amd64-unicode
 !define SERVICE_KEY "SYSTEM\CurrentControlSet\Services\${SERVICE}"
 !define MENU_FOLDER "$SMPROGRAMS\${PRODUCT}"
 !define STARTUP_LINK "$SMSTARTUP\${PRODUCT}.lnk"
+; The manual gives this name: technicians look the rule up by it.
+!define FIREWALL_RULE "${PRODUCT}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -37,7 +45,7 @@ ShowUninstDetails show
 BrandingText "${PRODUCT} ${VERSION}"
 
 Var StartMode       ; "logon" or "service"
-Var Firewall        ; 1: add the firewall rule
+Var Firewall        ; 1: make the firewall rule when there is none; 0: leave the firewall alone
 Var WasRunning      ; 1: the service ran before this setup stopped it
 Var LogonRadio
 Var ServiceRadio
@@ -47,8 +55,8 @@ Var FirewallCheck
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom StartPageShow StartPageLeave
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\INSTALL.txt"
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "Show INSTALL.txt"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\MANUAL.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the operator's manual (MANUAL.txt)"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -120,7 +128,7 @@ Function StartPageShow
 ends unexpectedly. Its messages go to the Application event log."
   Pop $0
   ${NSD_CreateCheckbox} 0 90u 100% 12u \
-      "Allow the program through Windows Firewall (inbound TCP, this program only)"
+      "Allow the program through Windows Firewall (rule $\"${FIREWALL_RULE}$\"; kept if it exists)"
   Pop $FirewallCheck
   ${If} $StartMode == service
     ${NSD_Check} $ServiceRadio
@@ -172,7 +180,8 @@ Function WaitUntilProgramClosed
       ${Break}
     ${EndIf}
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-        "${PRODUCT} is running from $INSTDIR. End it (menu Salir), then choose Retry." \
+        "${PRODUCT} is running from $INSTDIR. End it (close its main window and answer OK), \
+then choose Retry." \
         /SD IDCANCEL IDRETRY retry
     SetErrorLevel 5
     Abort "${PRODUCT} is running: nothing was changed."
@@ -206,10 +215,28 @@ Function RemoveService
   ${RunLogged} '"$SYSDIR\sc.exe" delete ${SERVICE}'
 FunctionEnd
 
-!macro FirewallRuleRemoved
-  ${RunLogged} '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${PRODUCT}" \
-      program="$INSTDIR\ziruvuz.exe"'
-!macroend
+; The inbound rule for ziruvuz.exe, made once: its remote addresses are those of AllowFrom in an
+; existing ziruvuz.ini (blanks taken out, as netsh wants the list), else any. A rule that exists
+; is kept as it is, so a scope narrowed by hand survives every upgrade. netsh answers 0 for a
+; "show rule" that finds nothing on some systems (Wine): the rule exists when its name comes back.
+Function FirewallRule
+  ${RunLogged} '"$SYSDIR\netsh.exe" advfirewall firewall show rule name="${FIREWALL_RULE}"'
+  ${StrStr} $3 $1 "${FIREWALL_RULE}"
+  ${If} $0 == 0
+  ${AndIf} $3 != ""
+    DetailPrint "The firewall rule $\"${FIREWALL_RULE}$\" exists: kept as it is"
+    Return
+  ${EndIf}
+  ClearErrors
+  ReadINIStr $3 "$INSTDIR\ziruvuz.ini" "Exchange" "AllowFrom"
+  ${StrRep} $3 $3 " " ""
+  ${StrRep} $3 $3 "$\t" ""
+  ${If} $3 == ""
+    StrCpy $3 any
+  ${EndIf}
+  ${RunLogged} '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${FIREWALL_RULE}" dir=in \
+      action=allow program="$INSTDIR\ziruvuz.exe" protocol=TCP remoteip=$3 enable=yes profile=any'
+FunctionEnd
 
 Section "Program"
   SetRegView 64
@@ -228,12 +255,17 @@ Section "Program"
   File "${STAGING}/see32mt.dll"
   File "${STAGING}/xbtool.exe"
   File "${STAGING}/ziruvuz-client.exe"
-  File "${STAGING}/INSTALL.txt"
+  File "${STAGING}/MANUAL.txt"
+  ; Every setting with its default; the site's own ziruvuz.ini is never written here.
+  File "${STAGING}/ziruvuz.ini.sample"
+  ; The manual of earlier versions, which MANUAL.txt replaces.
+  Delete "$INSTDIR\INSTALL.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "${MENU_FOLDER}"
   CreateShortcut "${MENU_FOLDER}\${PRODUCT}.lnk" "$INSTDIR\ziruvuz.exe"
-  CreateShortcut "${MENU_FOLDER}\INSTALL.txt.lnk" "$INSTDIR\INSTALL.txt"
+  Delete "${MENU_FOLDER}\INSTALL.txt.lnk"
+  CreateShortcut "${MENU_FOLDER}\Operator's manual.lnk" "$INSTDIR\MANUAL.txt"
   CreateShortcut "${MENU_FOLDER}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\uninstall.exe"
 
   ; The program's entries in the Application log, with their texts from the program itself.
@@ -253,10 +285,8 @@ Section "Program"
     CreateShortcut "${STARTUP_LINK}" "$INSTDIR\ziruvuz.exe" "" "" 0 SW_SHOWMINIMIZED
   ${EndIf}
 
-  !insertmacro FirewallRuleRemoved
   ${If} $Firewall == 1
-    ${RunLogged} '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${PRODUCT}" dir=in \
-        action=allow program="$INSTDIR\ziruvuz.exe" protocol=TCP enable=yes profile=any'
+    Call FirewallRule
   ${EndIf}
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -292,7 +322,7 @@ Section "Uninstall"
     ${RunLogged} '"$SYSDIR\net.exe" stop ${SERVICE}'
     ${RunLogged} '"$SYSDIR\sc.exe" delete ${SERVICE}'
   ${EndIf}
-  !insertmacro FirewallRuleRemoved
+  ${RunLogged} '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${FIREWALL_RULE}"'
   Delete "${STARTUP_LINK}"
   RMDir /r "${MENU_FOLDER}"
   DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
@@ -303,14 +333,15 @@ Section "Uninstall"
   Delete "$INSTDIR\see32mt.dll"
   Delete "$INSTDIR\xbtool.exe"
   Delete "$INSTDIR\ziruvuz-client.exe"
-  Delete "$INSTDIR\INSTALL.txt"
+  Delete "$INSTDIR\MANUAL.txt"
+  Delete "$INSTDIR\ziruvuz.ini.sample"
   Delete "$INSTDIR\setup.log"
   Delete "$INSTDIR\uninstall.exe"
   ; The site's tables, settings and counters stay unless the person says otherwise; a silent
   ; uninstall keeps them.
   MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
       "Also delete everything else in $INSTDIR (the tables in BASES, ziruvuz.ini, ADS.DEF, \
-ziruvuz.stats)?" /SD IDNO IDYES purge
+ziruvuz.stats, ziruvuz.log)?" /SD IDNO IDYES purge
   RMDir "$INSTDIR"
   Goto done
   purge:

@@ -17,7 +17,7 @@ const char kUsage[] =
     "  verify PATH              (a table or a folder of tables)\n"
     "  reindex FILE\n"
     "  pack FILE                (needs the table to itself)\n"
-    "  purge FILE --field DATEFIELD --before YYYYMMDD\n"
+    "  purge FILE --field DATEFIELD --before YYYYMMDD   (or --older-than DAYS)\n"
     "  append FILE FIELD=VALUE ...\n"
     "  set FILE RECNO FIELD=VALUE ...\n"
     "  delete FILE RECNO\n"

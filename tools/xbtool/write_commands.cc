@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock/clock.h"
 #include "platform/xbase/cursor.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/julian_date.h"
@@ -118,29 +119,48 @@ xbase::TagSpec ParseTagSpec(const std::string& spec) {
   return tag;
 }
 
-// The options of purge: --field NAME --before YYYYMMDD.
+// The options of purge: --field NAME and either --before YYYYMMDD or --older-than DAYS (before
+// today less DAYS, so that a monthly scheduled task needs no date of its own).
 struct PurgeOptions {
   std::string file, field;
   int64_t before = 0;  // julian day
 };
 
+// Today's julian day less `days` (a whole number from 0 to 36500).
+int64_t TodayLess(const std::string& days) {
+  const bool digits = !days.empty() && days.size() <= 5 &&
+                      days.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoi(days) > 36500) {
+    throw Error(ErrorKind::kArgument, "", "\"" + days + "\" is not a number of days (0 to 36500)");
+  }
+  const zvclock::LocalDateTime today = zvclock::Now();
+  return xbase::JulianDay(today.year, today.month, today.day) - std::stoi(days);
+}
+
 PurgeOptions ParsePurge(const Args& args) {
-  const char* usage = "usage: xbtool purge FILE --field DATEFIELD --before YYYYMMDD";
+  const char* usage =
+      "usage: xbtool purge FILE --field DATEFIELD (--before YYYYMMDD | --older-than DAYS)";
   PurgeOptions options;
-  std::string before;
+  std::string before, older_than;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--field" && i + 1 < args.size()) {
       options.field = args[++i];
     } else if (args[i] == "--before" && i + 1 < args.size()) {
       before = args[++i];
+    } else if (args[i] == "--older-than" && i + 1 < args.size()) {
+      older_than = args[++i];
     } else if (options.file.empty()) {
       options.file = args[i];
     } else {
       throw Error(ErrorKind::kArgument, "", usage);
     }
   }
-  if (options.file.empty() || options.field.empty() || before.empty()) {
+  if (options.file.empty() || options.field.empty() || before.empty() == older_than.empty()) {
     throw Error(ErrorKind::kArgument, "", usage);
+  }
+  if (!older_than.empty()) {
+    options.before = TodayLess(older_than);
+    return options;
   }
   options.before = xbase::Stod(before);
   if (before.size() != 8 || options.before == 0) {

@@ -38,9 +38,9 @@ constexpr char kUninstallKey[] =
     "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZIRUVUZ";
 constexpr char kEventSourceKey[] =
     "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Interfaz ZIRUVUZ";
-const char* const kProgramFiles[] = {"ziruvuz.exe",        "csc32.dll",   "see32mt.dll",
-                                     "xbtool.exe",         "INSTALL.txt", "uninstall.exe",
-                                     "ziruvuz-client.exe"};
+const char* const kProgramFiles[] = {"ziruvuz.exe",        "csc32.dll",         "see32mt.dll",
+                                     "xbtool.exe",         "MANUAL.txt",        "uninstall.exe",
+                                     "ziruvuz-client.exe", "ziruvuz.ini.sample"};
 
 // The setup program: ZV_WINDOWS_SETUP, else the one ./package-windows.sh made.
 std::string SetupProgram() {
@@ -49,9 +49,9 @@ std::string SetupProgram() {
   return fs::exists(setup) ? setup.string() : "";
 }
 
-#define ZV_REQUIRE_SETUP(setup)                                                              \
-  const std::string setup = SetupProgram();                                                  \
-  if (setup.empty()) {                                                                       \
+#define ZV_REQUIRE_SETUP(setup)                                                                \
+  const std::string setup = SetupProgram();                                                    \
+  if (setup.empty()) {                                                                         \
     if (::testing_support::WindowsRequired()) FAIL() << "no setup program: " ZV_DEFAULT_SETUP; \
     GTEST_SKIP() << "no setup program: run ./package-windows.sh or set ZV_WINDOWS_SETUP";      \
   }
@@ -64,6 +64,13 @@ std::string WindowsPath(const fs::path& linux_path) {
     if (c == '/') c = '\\';
   }
   return path;
+}
+
+// What the last run of the setup program wrote to setup.log (each run begins with "== ").
+std::string LastSetupRun(const fs::path& folder) {
+  const std::string log = testing_support::ReadFileBytes(folder / "setup.log");
+  const size_t start = log.rfind("== ");
+  return start == std::string::npos ? log : log.substr(start);
 }
 
 double SecondsSince(Clock::time_point start) {
@@ -104,8 +111,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
 // The uninstaller starts a copy of itself elsewhere and returns at once: its work is done when
 // it has removed itself.
 void Uninstall(const fs::path& folder) {
-  const testing_support::ProgramRun run =
-      Wine({WindowsPath(folder / "uninstall.exe"), "/S"});
+  const testing_support::ProgramRun run = Wine({WindowsPath(folder / "uninstall.exe"), "/S"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(folder / "uninstall.exe"); }, 60));
 }
@@ -169,6 +175,7 @@ TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
                            WindowsPath(folder)),
             std::string::npos)
       << setup_log;
+  EXPECT_NE(setup_log.find(" remoteip=any "), std::string::npos) << setup_log;
 
   // What a site keeps beside the program, and a program file the upgrade must replace.
   fs::create_directories(folder / "BASES");
@@ -176,7 +183,8 @@ TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
   for (int i = 0; i < 4096; ++i) table_bytes += static_cast<char>(i * 7);
   const std::map<std::string, std::string> site_files = {
       {"BASES/F_DIZU.DBF", table_bytes},
-      {"ziruvuz.ini", "[Exchange]\r\nLockWaitSeconds=9\r\n"},
+      {"ziruvuz.ini",
+       "[Exchange]\r\nLockWaitSeconds=9\r\nallowfrom = 203.0.113.10, 2001:db8::/32\r\n"},
       {"ADS.DEF", "\\\\SERVER\\TARVISEN\\BASES\r\n"},
       {"ziruvuz.stats", "requests 12\n"}};
   for (const auto& [name, bytes] : site_files) {
@@ -190,13 +198,22 @@ TEST(SetupWineTest, InstallUpgradeAndUninstallKeepTheSiteFiles) {
   std::cout << "silent upgrade: " << SecondsSince(started) << " s\n";
   EXPECT_GT(fs::file_size(folder / "ziruvuz.exe"), 100000u);
   for (const auto& [name, bytes] : site_files) {
-    EXPECT_EQ(testing_support::ReadFileBytes(folder / name), bytes) << "after the upgrade: " << name;
+    EXPECT_EQ(testing_support::ReadFileBytes(folder / name), bytes)
+        << "after the upgrade: " << name;
   }
+  // Wine's netsh shows no rule, so the rule is made again, here from the site's AllowFrom (on
+  // Windows the rule made at the install is found and kept).
+  EXPECT_NE(LastSetupRun(folder).find(" remoteip=203.0.113.10,2001:db8::/32 "), std::string::npos)
+      << LastSetupRun(folder);
+  run = Wine({setup, "/S", "/NOFIREWALL", "/D=" + WindowsPath(folder)});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(LastSetupRun(folder).find("netsh"), std::string::npos) << LastSetupRun(folder);
 
   Uninstall(folder);
   for (const char* file : kProgramFiles) EXPECT_FALSE(fs::exists(folder / file)) << file;
   for (const auto& [name, bytes] : site_files) {
-    EXPECT_EQ(testing_support::ReadFileBytes(folder / name), bytes) << "after uninstalling: " << name;
+    EXPECT_EQ(testing_support::ReadFileBytes(folder / name), bytes)
+        << "after uninstalling: " << name;
   }
   EXPECT_NE(Wine({"reg", "query", kUninstallKey}).status, 0);
   EXPECT_NE(Wine({"reg", "query", kEventSourceKey}).status, 0);

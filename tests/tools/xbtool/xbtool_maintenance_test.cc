@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "platform/xbase/cursor.h"
@@ -84,17 +85,36 @@ TEST(XbtoolMaintenanceTest, PurgeWhileTheProgramAppendsLosesNoNewRecordAndPackKe
   EXPECT_EQ(log.RecCount(), static_cast<uint32_t>(kNewRecords));
 }
 
+// What a monthly scheduled task runs: the cut-off counts back from today.
+TEST(XbtoolMaintenanceTest, PurgeOlderThanDaysCountsBackFromToday) {
+  testing_support::TempDir dir;
+  const std::string path = MakeLog(dir);
+  const std::time_t now = std::time(nullptr);
+  const std::tm today = *std::localtime(&now);
+  const int64_t days = xbase::JulianDay(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday) -
+                       xbase::JulianDay(2024, 2, 1);
+  int code = -1;
+  const std::string out = RunXbtool(
+      {"purge", path, "--field", "FECHA", "--older-than", std::to_string(days)}, "", &code);
+  EXPECT_EQ(code, 0) << out;
+  // The January half of the old records lies before 1 February.
+  EXPECT_EQ(out, path + ": " + std::to_string(kOldRecords / 2) + " records flagged deleted\n");
+}
+
 TEST(XbtoolMaintenanceTest, PurgeRefusesWhatItCannotDoAndChangesNothing) {
   testing_support::TempDir dir;
   const std::string path = MakeLog(dir);
   const std::string before = ReadFileBytes(path);
   const std::vector<std::string> refused[] = {
-      {"purge", path, "--field", "FECHA", "--before", "20240230"},  // no such day
-      {"purge", path, "--field", "FECHA", "--before", "2024031"},   // not YYYYMMDD
-      {"purge", path, "--field", "HORA", "--before", "20240301"},   // not a date field
-      {"purge", path, "--field", "NOPE", "--before", "20240301"},   // no such field
-      {"purge", path, "--before", "20240301"},                      // no field named
-      {"pack", dir.File("MISSING")},                                // no such table
+      {"purge", path, "--field", "FECHA", "--before", "20240230"},   // no such day
+      {"purge", path, "--field", "FECHA", "--before", "2024031"},    // not YYYYMMDD
+      {"purge", path, "--field", "HORA", "--before", "20240301"},    // not a date field
+      {"purge", path, "--field", "NOPE", "--before", "20240301"},    // no such field
+      {"purge", path, "--before", "20240301"},                       // no field named
+      {"purge", path, "--field", "FECHA", "--older-than", "-5"},     // not a number of days
+      {"purge", path, "--field", "FECHA", "--older-than", "99999"},  // past 100 years
+      {"purge", path, "--field", "FECHA", "--before", "20240301", "--older-than", "5"},  // both
+      {"pack", dir.File("MISSING")},  // no such table
   };
   for (const auto& args : refused) {
     int code = -1;
