@@ -1,6 +1,7 @@
 // The socket component's contract, the same on every system: the table of connection handles
 // and listeners, the window notifications and when they are posted, the TLS sessions of a TLS
-// listener's connections, and the lingering close of the connections the owner closed. What
+// listener's connections (their handshakes worked out by the handshake worker, beside this
+// thread), and the lingering close of the connections the owner closed. What
 // the component tells its owner is read from the streams' state when an event comes (bytes
 // waiting, a connection waiting, the end of the peer's stream), never counted from the events,
 // so a late or repeated event does no harm.
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sockets/handshake_worker.h"
 #include "platform/sockets/linger.h"
 #include "platform/sockets/notice.h"
 #include "platform/sockets/tls_server_session.h"
@@ -22,6 +24,9 @@ namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
+
+// How often a TLS connection waited on looks for what the handshake worker has made.
+constexpr milliseconds kHandshakeLook{5};
 
 bool ValidPort(int32_t port) { return port >= 0 && port <= 65535; }
 
@@ -85,6 +90,9 @@ class SharedComponent final : public Component {
   void AnnounceWaitingConnections();
   // Hands a TLS connection's received bytes to its session, then announces the read state.
   void OnReadable(int32_t handle);
+  // Sends what the handshake worker has made for each TLS connection, and announces the read
+  // state of those it moved on.
+  void CollectHandshakes();
   // Posts the data message while unread bytes wait; once none wait and the peer has ended its
   // stream, the end message instead.
   void AnnounceReadState(int32_t handle);
@@ -97,9 +105,12 @@ class SharedComponent final : public Component {
 
   CscPoster poster_ = nullptr;
   std::unique_ptr<Transport> transport_;  // goes last, after all it made
-  Linger linger_;                         // the connections closed, until they have ended
-  std::vector<Connection> connections_;   // index = handle
-  std::vector<Listener> listeners_;       // index = handle - kFirstListenerHandle
+  // Made with the first TLS listener; the worker goes first, after its last wake-up.
+  std::unique_ptr<Waker> handshakes_done_;
+  std::unique_ptr<HandshakeWorker> handshake_worker_;
+  Linger linger_;                        // the connections closed, until they have ended
+  std::vector<Connection> connections_;  // index = handle
+  std::vector<Listener> listeners_;      // index = handle - kFirstListenerHandle
 };
 
 SharedComponent::~SharedComponent() {
@@ -150,6 +161,11 @@ int32_t SharedComponent::Server(std::string_view host, int32_t port, int32_t bac
   std::unique_ptr<ListenSocket> socket = transport_->Listen(host, port, backlog);
   if (!socket) return CSC_LISTEN_FAILED;
   socket->Watch([this] { AnnounceWaitingConnections(); });
+  if (tls && !handshake_worker_) {
+    handshakes_done_ = transport_->MakeWaker([this] { CollectHandshakes(); });
+    handshake_worker_ =
+        std::make_unique<HandshakeWorker>([waker = handshakes_done_.get()] { waker->Wake(); });
+  }
   *free_slot = Listener{std::move(socket), Notice(), std::move(tls)};
   return kFirstListenerHandle + static_cast<int32_t>(free_slot - listeners_.begin());
 }
@@ -181,7 +197,11 @@ int32_t SharedComponent::AcceptConnect(int32_t listener_or_port) {
   std::unique_ptr<Stream> stream = listener->socket->Accept();
   if (!stream) return CSC_NOTHING_WAITING;
   Adopt(*handle, std::move(stream));
-  if (listener->tls) connections_[*handle].tls = std::make_unique<TlsServerSession>(listener->tls);
+  if (listener->tls) {
+    Connection& connection = connections_[*handle];
+    connection.tls = std::make_unique<TlsServerSession>(listener->tls, *handshake_worker_,
+                                                        connection.stream->PeerAddress());
+  }
   AnnounceWaitingConnections();
   return *handle;
 }
@@ -197,6 +217,15 @@ void SharedComponent::OnReadable(int32_t handle) {
   Connection& connection = connections_[handle];
   if (connection.tls) PullCiphertext(connection);
   AnnounceReadState(handle);
+}
+
+void SharedComponent::CollectHandshakes() {
+  for (int32_t handle = 0; handle < static_cast<int32_t>(connections_.size()); ++handle) {
+    Connection& connection = connections_[handle];
+    if (!connection.tls || !connection.tls->Collect()) continue;
+    SendCiphertext(connection);
+    AnnounceReadState(handle);
+  }
 }
 
 void SharedComponent::PullCiphertext(Connection& connection) {
@@ -224,7 +253,11 @@ void SharedComponent::AnnounceReadState(int32_t handle) {
   if (connection.tls && (connection.tls->Failed() || connection.tls->PeerClosed())) {
     connection.peer_ended = true;
   }
-  if (!connection.peer_ended) connection.peer_ended = connection.stream->PeerEnded();
+  // What the handshake worker has still to work through may hold the peer's request: its end
+  // counts once that is collected.
+  if (!connection.peer_ended && !(connection.tls && connection.tls->Working())) {
+    connection.peer_ended = connection.stream->PeerEnded();
+  }
   if (connection.peer_ended) connection.end_notice.Raise(poster_, handle);
 }
 
@@ -328,13 +361,15 @@ int32_t SharedComponent::AwaitData(int32_t handle, int32_t timeout_ms) {
     }
     return ClampToResult(stream.Unread());
   }
-  // A TLS connection waits until a whole record has come.
+  // A TLS connection waits until a whole record has come. The handshake worker wakes no
+  // socket: what it made is looked for between short waits.
   TlsServerSession& tls = *connection->tls;
   const Clock::time_point limit = Clock::now() + milliseconds(timeout_ms);
   while (tls.PlaintextWaiting() == 0 && !tls.Failed() && stream.Established() &&
-         !connection->peer_ended && Clock::now() < limit &&
-         stream.WaitReadable(std::chrono::duration_cast<milliseconds>(limit - Clock::now()))) {
-    PullCiphertext(*connection);
+         !connection->peer_ended && Clock::now() < limit) {
+    const auto left = std::chrono::duration_cast<milliseconds>(limit - Clock::now());
+    if (stream.WaitReadable(std::min(left, kHandshakeLook))) PullCiphertext(*connection);
+    if (tls.Collect()) SendCiphertext(*connection);
     if (tls.PeerClosed() || stream.PeerEnded()) break;
   }
   return ClampToResult(connection->Waiting());

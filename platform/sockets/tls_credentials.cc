@@ -45,11 +45,15 @@ TlsCredentials::TlsCredentials() {
   mbedtls_ctr_drbg_init(&random_);
   mbedtls_x509_crt_init(&chain_);
   mbedtls_pk_init(&key_);
+  mbedtls_ssl_ticket_init(&tickets_);
+  mbedtls_ssl_cache_init(&cache_);
   mbedtls_ssl_config_init(&config_);
 }
 
 TlsCredentials::~TlsCredentials() {
   mbedtls_ssl_config_free(&config_);
+  mbedtls_ssl_cache_free(&cache_);
+  mbedtls_ssl_ticket_free(&tickets_);
   mbedtls_pk_free(&key_);
   mbedtls_x509_crt_free(&chain_);
   mbedtls_ctr_drbg_free(&random_);
@@ -81,7 +85,8 @@ std::shared_ptr<TlsCredentials> TlsCredentials::Load(const std::string& certific
                                          MBEDTLS_SSL_TRANSPORT_STREAM,
                                          MBEDTLS_SSL_PRESET_DEFAULT) != 0 ||
              mbedtls_ssl_conf_own_cert(&credentials->config_, &credentials->chain_,
-                                       &credentials->key_) != 0) {
+                                       &credentials->key_) != 0 ||
+             !credentials->SetUpResumption()) {
     *failure = CSC_TLS_SETUP_FAILED;
   } else {
     mbedtls_ssl_config& config = credentials->config_;
@@ -91,6 +96,22 @@ std::shared_ptr<TlsCredentials> TlsCredentials::Load(const std::string& certific
     return credentials;
   }
   return nullptr;
+}
+
+bool TlsCredentials::SetUpResumption() {
+  // The library makes the ticket key from the random source now, and a new one whenever the
+  // active key is kSessionLifetime old; it keeps the one before to read the tickets still valid.
+  const auto lifetime = static_cast<uint32_t>(kSessionLifetime.count());
+  if (mbedtls_ssl_ticket_setup(&tickets_, mbedtls_ctr_drbg_random, &random_,
+                               MBEDTLS_CIPHER_AES_256_GCM, lifetime) != 0) {
+    return false;
+  }
+  mbedtls_ssl_conf_session_tickets_cb(&config_, mbedtls_ssl_ticket_write, mbedtls_ssl_ticket_parse,
+                                      &tickets_);
+  mbedtls_ssl_cache_set_max_entries(&cache_, kCachedSessions);
+  mbedtls_ssl_cache_set_timeout(&cache_, static_cast<int>(lifetime));
+  mbedtls_ssl_conf_session_cache(&config_, &cache_, mbedtls_ssl_cache_get, mbedtls_ssl_cache_set);
+  return true;
 }
 
 }  // namespace sock

@@ -1,5 +1,6 @@
 #pragma once
-// What the socket component needs from a system's sockets: TCP streams, listeners and a timer.
+// What the socket component needs from a system's sockets: TCP streams, listeners, a timer, and
+// a way for another thread to wake the transport's.
 // The component (component.cc) keeps its handles, notifications, TLS sessions and lingering
 // close (linger.cc) above this, the same on every system; one file per system supplies it:
 // transport_posix.cc over Qt Network, transport_windows.cc over Winsock.
@@ -72,6 +73,15 @@ class Timer {
   virtual bool Pending() = 0;
 };
 
+// Lets another thread have a function run on the transport's thread.
+class Waker {
+ public:
+  virtual ~Waker() = default;  // after the last Wake
+  // From any thread: the function runs soon on the transport's thread; calls made before it has
+  // run may bring it only once.
+  virtual void Wake() = 0;
+};
+
 class ListenSocket {
  public:
   virtual ~ListenSocket() = default;  // stops listening; connections not accepted are closed
@@ -100,6 +110,8 @@ class Transport {
                                           int32_t* failure) = 0;
   // A timer calling `on_tick`; it must go before the transport.
   virtual std::unique_ptr<Timer> MakeTimer(std::function<void()> on_tick) = 0;
+  // A waker calling `on_wake`; it must go before the transport.
+  virtual std::unique_ptr<Waker> MakeWaker(std::function<void()> on_wake) = 0;
 };
 
 // The system's transport on the calling thread; null when the system refuses what it needs to

@@ -1,6 +1,8 @@
 // The component's sockets over Qt Network, on the thread of the application's event loop.
 // Accepted connections are unbuffered (see unbuffered_server.h); outgoing ones are buffered, so
 // that what is sent while the connection is being made is queued.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <QAbstractSocket>
@@ -10,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 
 #include "platform/sockets/peer_end.h"
 #include "platform/sockets/transport.h"
@@ -62,6 +65,7 @@ class QtStream final : public Stream {
     // Hands what the system takes now to it, without blocking; a connection still being made
     // sends its queue once it is established.
     if (Established()) socket_->flush();
+    AckPromptly();
     return true;
   }
 
@@ -107,6 +111,16 @@ class QtStream final : public Stream {
   void Abort() override { socket_->abort(); }
 
  private:
+  // Sending makes the system delay its acknowledgement of what comes next (up to 40 ms), as it
+  // expects to carry it on its own reply. A client that waits for that acknowledgement before
+  // it sends more (Nagle's algorithm) would wait that long: a TLS client resuming its session
+  // sends its request right after its last handshake message, to which the server says nothing.
+  void AckPromptly() {
+    const int on = 1;
+    ::setsockopt(static_cast<int>(socket_->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on,
+                 sizeof on);
+  }
+
   std::unique_ptr<QAbstractSocket> socket_;
   QObject context_;  // receiver of the socket's signals; goes first, cutting them
 };
@@ -144,6 +158,28 @@ class QtTimer final : public Timer {
   QObject context_;
 };
 
+class QtWaker final : public Waker {
+ public:
+  explicit QtWaker(std::function<void()> on_wake) : on_wake_(std::move(on_wake)) {}
+
+  // A call queued to the context's thread; Qt drops it if the context goes first.
+  void Wake() override {
+    if (pending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+          pending_ = false;
+          on_wake_();
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  std::atomic<bool> pending_{false};
+  const std::function<void()> on_wake_;
+  QObject context_;  // lives on the thread that made the waker
+};
+
 class QtTransport final : public Transport {
  public:
   bool IsListenAddress(std::string_view host) override {
@@ -172,6 +208,10 @@ class QtTransport final : public Transport {
 
   std::unique_ptr<Timer> MakeTimer(std::function<void()> on_tick) override {
     return std::make_unique<QtTimer>(std::move(on_tick));
+  }
+
+  std::unique_ptr<Waker> MakeWaker(std::function<void()> on_wake) override {
+    return std::make_unique<QtWaker>(std::move(on_wake));
   }
 };
 

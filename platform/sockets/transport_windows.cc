@@ -56,6 +56,20 @@ bool ParseListenAddress(std::string_view host, int32_t port, sockaddr_storage* a
   return true;
 }
 
+// The system delays its acknowledgement of a lone segment (up to 200 ms), expecting to carry it
+// on a reply. A client that waits for that acknowledgement before it sends more (Nagle's
+// algorithm) would wait that long: a TLS client resuming its session sends its request right
+// after its last handshake message, to which the server says nothing. Systems before Windows 8
+// refuse the option and keep their delay.
+void AckEverySegment(SOCKET socket) {
+  // SIO_TCP_SET_ACK_FREQUENCY of mstcpip.h (which does not include what it needs).
+  constexpr DWORD kSetAckFrequency = _WSAIOW(IOC_VENDOR, 23);
+  DWORD every = 1;
+  DWORD returned = 0;
+  ::WSAIoctl(socket, kSetAckFrequency, &every, sizeof every, nullptr, 0, &returned, nullptr,
+             nullptr);
+}
+
 class WinsockStream final : public Stream {
  public:
   // Reports `socket`'s events through `window`; a socket that cannot report is broken.
@@ -168,6 +182,7 @@ class WinsockListenSocket final : public ListenSocket {
   std::unique_ptr<Stream> Accept() override {
     const SOCKET socket = ::accept(socket_, nullptr, nullptr);
     if (socket == INVALID_SOCKET) return nullptr;
+    AckEverySegment(socket);
     return std::make_unique<WinsockStream>(window_, socket, false);
   }
   // A connection may be waiting.
@@ -197,6 +212,9 @@ class WinsockTransport final : public Transport {
   std::unique_ptr<Stream> Connect(std::string_view host, int32_t port, int32_t* failure) override;
   std::unique_ptr<Timer> MakeTimer(std::function<void()> on_tick) override {
     return std::make_unique<WinsockTimer>(window_, ++last_timer_id_, std::move(on_tick));
+  }
+  std::unique_ptr<Waker> MakeWaker(std::function<void()> on_wake) override {
+    return std::make_unique<WinsockWaker>(window_, std::move(on_wake));
   }
 
  private:

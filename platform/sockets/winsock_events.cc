@@ -53,6 +53,10 @@ LRESULT CALLBACK EventWindow::WindowProcedure(HWND window, UINT message, WPARAM 
                     WSAGETSELECTERROR(lparam));
     return 0;
   }
+  if (events && message == kWakeMessage) {
+    if (events->on_wake_) events->on_wake_();
+    return 0;
+  }
   if (events && message == WM_TIMER) {
     if (auto timer = events->timers_.find(wparam); timer != events->timers_.end()) {
       const std::function<void()> on_tick = timer->second;  // the tick may end the timer
@@ -85,6 +89,13 @@ WinsockTimer::~WinsockTimer() {
 
 void WinsockTimer::Start(std::chrono::milliseconds delay) {
   pending_ = ::SetTimer(window_.handle(), id_, static_cast<UINT>(delay.count()), nullptr) != 0;
+}
+
+WinsockWaker::WinsockWaker(EventWindow& window, std::function<void()> on_wake) : window_(window) {
+  window_.RouteWake([this, on_wake = std::move(on_wake)] {
+    pending_ = false;
+    on_wake();
+  });
 }
 
 void WinsockTimer::Stop() {

@@ -7,7 +7,9 @@
 #include <mbedtls/ssl.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -36,15 +38,45 @@ struct TlsStream::Session {
   mbedtls_x509_crt authorities;
   mbedtls_ssl_config config;
   mbedtls_ssl_context ssl;
+  // The master secret of the session offered: a resumed handshake keeps it, a full one makes a
+  // new one.
+  std::optional<std::array<unsigned char, 48>> offered_secret;
   ClientSocket* socket = nullptr;
   std::string host;
   std::optional<uint32_t> address;  // the host, when it is a dotted IPv4 address
   std::string socket_error;         // what the socket said when it last failed
 };
 
+struct TlsKeptSession::State {
+  State() { mbedtls_ssl_session_init(&session); }
+  ~State() { mbedtls_ssl_session_free(&session); }
+
+  mbedtls_ssl_session session;
+  bool held = false;
+};
+
+TlsKeptSession::TlsKeptSession() : state_(new State) {}
+TlsKeptSession::~TlsKeptSession() = default;
+
 namespace {
 
 using Session = TlsStream::Session;
+
+using MasterSecret = std::array<unsigned char, 48>;
+static_assert(sizeof(mbedtls_ssl_session::master) == sizeof(MasterSecret));
+
+MasterSecret SecretOf(const mbedtls_ssl_session& session) {
+  MasterSecret secret;
+  std::memcpy(secret.data(), session.master, secret.size());
+  return secret;
+}
+
+// The master secret of the connection's session, once its handshake is done.
+std::optional<MasterSecret> CurrentSecret(const mbedtls_ssl_context& ssl) {
+  TlsKeptSession::State now;
+  if (mbedtls_ssl_get_session(&ssl, &now.session) != 0) return std::nullopt;
+  return SecretOf(now.session);
+}
 
 Outcome Failed(std::string text) { return {Status::kFailed, std::move(text)}; }
 
@@ -202,10 +234,28 @@ Outcome TlsStream::Configure(const TlsSettings& settings, const std::string& hos
   return {};
 }
 
+void TlsStream::Offer(const TlsKeptSession& kept) {
+  // A session the library will not take only costs a full handshake.
+  if (kept.state_->held && mbedtls_ssl_set_session(&session_->ssl, &kept.state_->session) == 0) {
+    session_->offered_secret = SecretOf(kept.state_->session);
+  }
+}
+
+void TlsStream::Keep(TlsKeptSession& kept) const {
+  TlsKeptSession::State& state = *kept.state_;
+  mbedtls_ssl_session_free(&state.session);
+  mbedtls_ssl_session_init(&state.session);
+  state.held = mbedtls_ssl_get_session(&session_->ssl, &state.session) == 0;
+}
+
 Outcome TlsStream::Handshake(Clock::time_point deadline) {
   for (;;) {
     const int code = mbedtls_ssl_handshake(&session_->ssl);
-    if (code == 0) return {};
+    if (code == 0) {
+      resumed_ =
+          session_->offered_secret && session_->offered_secret == CurrentSecret(session_->ssl);
+      return {};
+    }
     if (!WouldBlock(code)) return Failed(HandshakeErrorText(*session_, code));
     Readiness ready;
     Outcome outcome = socket_->Wait(code == MBEDTLS_ERR_SSL_WANT_WRITE, deadline, &ready);

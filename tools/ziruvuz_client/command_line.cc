@@ -10,13 +10,19 @@ namespace zvclient {
 const char kUsage[] =
     "usage: ziruvuz-client --local PROGRAMDIR REQUEST\n"
     "       ziruvuz-client --send HOST:PORT [--tls (--ca FILE | --insecure)]\n"
-    "                      [--timeout SECONDS] REQUEST\n"
+    "                      [--timeout SECONDS] [--repeat N] [--verbose] REQUEST\n"
     "\n"
     "--local  runs the request in this process against the tables in PROGRAMDIR/BASES,\n"
     "         as the server would (without its one-second pause after a reply).\n"
     "--send   sends the request over TCP to HOST:PORT (a name or an IPv4 address) and\n"
     "         prints what comes back until the server closes the connection; gives up\n"
     "         after SECONDS (default 20).\n"
+    "  --repeat N  sends it N times (1 to 1000), one after the other, each on a new\n"
+    "              connection, as the platform does; stops at the first that fails.\n"
+    "              With --tls each connection offers the server the session of the one\n"
+    "              before, so that it can be resumed (no public-key work).\n"
+    "  --verbose   says on standard error, per connection, how long it took and, with\n"
+    "              --tls, whether its handshake was a \"full handshake\" or \"resumed\".\n"
     "--tls    speaks TLS (1.2 or later) with the server; nothing is sent until the\n"
     "         server's certificate has been checked. Give one of:\n"
     "  --ca FILE   the PEM certificate(s) of the authority that signed the server's\n"
@@ -46,6 +52,7 @@ const char kUsage[] =
 namespace {
 
 constexpr double kMaxTimeoutSeconds = 24 * 3600;
+constexpr long kMaxRepeat = 1000;
 
 bool Fail(std::string& error, std::string message) {
   error = std::move(message);
@@ -74,6 +81,17 @@ bool ParseTimeout(const std::string& text, CommandLine& line, std::string& error
     return Fail(error, "--timeout wants a number of seconds above 0, not '" + text + "'");
   }
   line.timeout = std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
+  return true;
+}
+
+bool ParseRepeat(const std::string& text, CommandLine& line, std::string& error) {
+  const bool digits_only =
+      !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == text.npos;
+  const long count = digits_only ? std::strtol(text.c_str(), nullptr, 10) : 0;
+  if (count < 1 || count > kMaxRepeat) {
+    return Fail(error, "--repeat wants a count from 1 to 1000, not '" + text + "'");
+  }
+  line.repeat = static_cast<int>(count);
   return true;
 }
 
@@ -122,12 +140,13 @@ bool ParseItem(const std::string& text, OrderItem& item, std::string& error) {
 
 // The options that take one value and may be given once.
 struct SingleOptions {
-  std::optional<std::string> local, send, timeout, ca, user, password, order;
+  std::optional<std::string> local, send, timeout, repeat, ca, user, password, order;
 
   std::optional<std::string>* Find(std::string_view name) {
     if (name == "--local") return &local;
     if (name == "--send") return &send;
     if (name == "--timeout") return &timeout;
+    if (name == "--repeat") return &repeat;
     if (name == "--ca") return &ca;
     if (name == "--user") return &user;
     if (name == "--password") return &password;
@@ -194,11 +213,12 @@ bool ParseAction(const std::vector<std::string>& positionals, const SingleOption
 
 // The options that take no value.
 struct Flags {
-  bool tls = false, insecure = false;
+  bool tls = false, insecure = false, verbose = false;
 
   bool* Find(std::string_view name) {
     if (name == "--tls") return &tls;
     if (name == "--insecure") return &insecure;
+    if (name == "--verbose") return &verbose;
     return nullptr;
   }
 };
@@ -291,10 +311,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     line.mode = Mode::kLocal;
     line.program_dir = *options.local;
     if (options.timeout) return Fail(error, "--timeout goes only with --send");
+    if (options.repeat || sorted.flags.verbose) {
+      return Fail(error, "--repeat and --verbose go only with --send");
+    }
   } else {
     line.mode = Mode::kSend;
     if (!ParseEndpoint(*options.send, line, error)) return false;
     if (options.timeout && !ParseTimeout(*options.timeout, line, error)) return false;
+    if (options.repeat && !ParseRepeat(*options.repeat, line, error)) return false;
+    line.verbose = sorted.flags.verbose;
   }
   if (!ParseTls(sorted.flags, options, line, error)) return false;
 

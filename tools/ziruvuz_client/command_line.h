@@ -25,6 +25,8 @@ struct CommandLine {
   std::string host;         // --send
   uint16_t port = 0;        // --send
   std::chrono::milliseconds timeout{20000};
+  int repeat = 1;        // --send: the request goes this many times, each on a new connection
+  bool verbose = false;  // --send: a line per connection on standard error
   std::optional<tcp::TlsSettings> tls;      // --send --tls: with --ca FILE, or --insecure
   std::optional<std::string> request_file;  // either a file ...
   std::optional<RequestFields> built;       // ... or a request built from values

@@ -1,6 +1,7 @@
 // ziruvuz-client: runs a request the way the server would, or sends it to a running server,
 // for hotel IT and for tests. `ziruvuz-client --help` (command_line.cc) tells how.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -94,15 +95,8 @@ int RunLocal(const std::string& program_dir, const std::string& text) {
   return side.replied() ? kReplied : kNoReply;
 }
 
-int RunSend(const zvclient::CommandLine& line, const std::string& text) {
-  if (line.tls && !line.tls->verify) {
-    std::fputs(
-        "ziruvuz-client: warning: --insecure: the server's certificate is not checked, "
-        "so anyone on the way can read and change the exchange\n",
-        stderr);
-  }
-  const zvclient::ExchangeResult result =
-      zvclient::ExchangeOverTcp(line.host, line.port, text, line.timeout, line.tls, WriteOut);
+// The exit status of one exchange, saying on standard error what went wrong.
+int SendStatus(const zvclient::CommandLine& line, const zvclient::ExchangeResult& result) {
   switch (result.outcome) {
     case zvclient::ExchangeOutcome::kClosed:
       if (result.received > 0) return kReplied;
@@ -117,6 +111,36 @@ int RunSend(const zvclient::CommandLine& line, const std::string& text) {
   }
   std::fprintf(stderr, "ziruvuz-client: %s\n", result.message.c_str());
   return kError;
+}
+
+// --verbose: what one connection was and how long it took.
+void SayConnection(int number, bool tls, const zvclient::ExchangeResult& result,
+                   std::chrono::steady_clock::duration took) {
+  const char* kind = "plain text";
+  if (tls) kind = !result.resumed ? "no handshake" : *result.resumed ? "resumed" : "full handshake";
+  std::fprintf(stderr, "ziruvuz-client: connection %d: %s, %.1f ms\n", number, kind,
+               std::chrono::duration<double, std::milli>(took).count());
+}
+
+int RunSend(const zvclient::CommandLine& line, const std::string& text) {
+  if (line.tls && !line.tls->verify) {
+    std::fputs(
+        "ziruvuz-client: warning: --insecure: the server's certificate is not checked, "
+        "so anyone on the way can read and change the exchange\n",
+        stderr);
+  }
+  tcp::TlsKeptSession kept;  // each connection offers the session of the one before
+  for (int number = 1; number <= line.repeat; ++number) {
+    const auto start = std::chrono::steady_clock::now();
+    const zvclient::ExchangeResult result = zvclient::ExchangeOverTcp(
+        line.host, line.port, text, line.timeout, line.tls, WriteOut, &kept);
+    if (line.verbose) {
+      SayConnection(number, line.tls.has_value(), result, std::chrono::steady_clock::now() - start);
+    }
+    const int status = SendStatus(line, result);
+    if (status != kReplied) return status;
+  }
+  return kReplied;
 }
 
 int Run(const zvclient::CommandLine& line) {

@@ -14,14 +14,15 @@ class Exchange {
  public:
   Exchange(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
            const std::optional<tcp::TlsSettings>& tls,
-           const std::function<void(std::string_view)>& on_received)
+           const std::function<void(std::string_view)>& on_received, tcp::TlsKeptSession* kept)
       : endpoint_(host + ":" + std::to_string(port)),
         host_(host),
         port_(port),
         timeout_(timeout),
         deadline_(Clock::now() + timeout),
         tls_settings_(tls),
-        on_received_(on_received) {}
+        on_received_(on_received),
+        kept_(kept) {}
 
   ExchangeResult Run(std::string_view request) {
     if (PrepareTls() && Connect() && Handshake()) Transfer(request);
@@ -70,8 +71,12 @@ class Exchange {
     if (!tls_settings_) return true;
     tls_ = std::make_unique<tcp::TlsStream>(&socket_);
     const tcp::Outcome outcome = tls_->Configure(*tls_settings_, host_);
-    if (outcome.status != tcp::Status::kOk) result_.message = outcome.error;
-    return outcome.status == tcp::Status::kOk;
+    if (outcome.status != tcp::Status::kOk) {
+      result_.message = outcome.error;
+      return false;
+    }
+    if (kept_) tls_->Offer(*kept_);
+    return true;
   }
 
   bool Handshake() {
@@ -80,7 +85,10 @@ class Exchange {
     if (outcome.status == tcp::Status::kTimedOut)
       TimedOut("in the TLS handshake with " + endpoint_);
     if (outcome.status == tcp::Status::kFailed) Fail("TLS handshake failed with", outcome.error);
-    return outcome.status == tcp::Status::kOk;
+    if (outcome.status != tcp::Status::kOk) return false;
+    result_.resumed = tls_->Resumed();
+    if (kept_) tls_->Keep(*kept_);
+    return true;
   }
 
   tcp::ByteStream& Stream() { return tls_ ? static_cast<tcp::ByteStream&>(*tls_) : socket_; }
@@ -130,6 +138,7 @@ class Exchange {
   const Clock::time_point deadline_;
   const std::optional<tcp::TlsSettings>& tls_settings_;
   const std::function<void(std::string_view)>& on_received_;
+  tcp::TlsKeptSession* kept_;
   tcp::ClientSocket socket_;
   std::unique_ptr<tcp::TlsStream> tls_;  // over socket_, when TLS is asked for
   ExchangeResult result_;
@@ -140,8 +149,9 @@ class Exchange {
 ExchangeResult ExchangeOverTcp(const std::string& host, uint16_t port, std::string_view request,
                                std::chrono::milliseconds timeout,
                                const std::optional<tcp::TlsSettings>& tls,
-                               const std::function<void(std::string_view)>& on_received) {
-  return Exchange(host, port, timeout, tls, on_received).Run(request);
+                               const std::function<void(std::string_view)>& on_received,
+                               tcp::TlsKeptSession* kept) {
+  return Exchange(host, port, timeout, tls, on_received, kept).Run(request);
 }
 
 }  // namespace zvclient

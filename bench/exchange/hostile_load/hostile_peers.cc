@@ -44,6 +44,10 @@ void HoldOpen(int fd, std::chrono::milliseconds duration, const std::atomic<bool
 int ConnectLoopback(int port, const char* from) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (from) {
+    // The port is chosen at the connect, so that ports of earlier connections still waiting out
+    // their close can serve again towards another server port.
+    const int defer = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &defer, sizeof defer);
     sockaddr_in source{};
     source.sin_family = AF_INET;
     if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
@@ -129,9 +133,6 @@ void ByteAndClose(int port, const std::atomic<bool>& stop) {
   }
 }
 
-namespace {
-
-// Whether `received` holds a whole framed reply.
 bool HoldsWholeReply(const std::string& received) {
   const size_t header_end = received.find("\r\n\r\n");
   const size_t length_at = received.find("Content-Length: ");
@@ -139,8 +140,6 @@ bool HoldsWholeReply(const std::string& received) {
   const size_t length = std::strtoul(received.c_str() + length_at + 16, nullptr, 10);
   return received.size() >= header_end + 4 + length;
 }
-
-}  // namespace
 
 std::string Exchange(int port, const std::string& request, std::chrono::seconds limit,
                      bool until_reply_end, const char* from) {

@@ -23,6 +23,9 @@ void TricklingPeer(int port, const std::atomic<bool>& stop);
 // Connects, sends one byte and closes, five times a second.
 void ByteAndClose(int port, const std::atomic<bool>& stop);
 
+// Whether `received` holds a whole framed reply: its header and the Content-Length bytes after it.
+bool HoldsWholeReply(const std::string& received);
+
 // Sends `request` on a new connection and reads until the server closes it or `limit` passes;
 // what came back. With `until_reply_end`, stops as soon as a whole reply has come (its header
 // and the Content-Length bytes after it), without waiting for the close.

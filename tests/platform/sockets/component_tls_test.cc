@@ -152,7 +152,9 @@ TEST_F(ComponentTlsTest, PlainTextOldVersionsAndCbcSuitesAreRefused) {
 
 // A client that offers its previous session back is resumed, from its ticket or, when it takes
 // no tickets, from the server's cache; a session the server cannot read costs a full handshake,
-// never the connection.
+// never the connection. The returning client ends its sending side right after its request,
+// which then comes with the end of its handshake: the request still reaches the owner before the
+// end does.
 TEST_F(ComponentTlsTest, ReturningClientsAreResumed) {
   struct Case {
     const char* what;
@@ -172,7 +174,9 @@ TEST_F(ComponentTlsTest, ReturningClientsAreResumed) {
     const int32_t handle = ConnectAndAccept(raw);
     TlsTestClient client(raw, offer);
     auto served = std::async(std::launch::async, [&] {
-      if (client.Handshake() != 0 || !client.Send("ping")) return std::string("failed");
+      if (client.Handshake() != 0 || !client.Send("ping") || (offered && !raw.ShutdownSending())) {
+        return std::string("failed");
+      }
       const bool resumed = offered && client.Resumed(*offered);
       if (keep) client.SaveSession(*keep);
       return client.ReadToEnd().bytes + (resumed ? " resumed" : " full");

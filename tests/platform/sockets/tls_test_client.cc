@@ -27,7 +27,11 @@ TlsTestClient::TlsTestClient(TestClient& raw, const TlsClientOffer& offer) : raw
     cipher_suites_.push_back(0);
     mbedtls_ssl_conf_ciphersuites(&config_, cipher_suites_.data());
   }
+  mbedtls_ssl_conf_session_tickets(&config_, offer.session_tickets
+                                                 ? MBEDTLS_SSL_SESSION_TICKETS_ENABLED
+                                                 : MBEDTLS_SSL_SESSION_TICKETS_DISABLED);
   mbedtls_ssl_setup(&ssl_, &config_);
+  if (offer.session) mbedtls_ssl_set_session(&ssl_, &offer.session->session);
   mbedtls_ssl_set_bio(&ssl_, this, &SendRaw, &ReceiveRaw, nullptr);
 }
 
@@ -56,6 +60,12 @@ int TlsTestClient::ReceiveRaw(void* client, unsigned char* buffer, size_t size) 
   std::memcpy(buffer, self.received_.data(), count);
   self.received_.erase(0, count);
   return static_cast<int>(count);  // 0: the connection has ended
+}
+
+bool TlsTestClient::Resumed(const TlsSavedSession& offered) const {
+  TlsSavedSession now;
+  return SaveSession(now) &&
+         std::memcmp(now.session.master, offered.session.master, sizeof now.session.master) == 0;
 }
 
 int TlsTestClient::Handshake() {

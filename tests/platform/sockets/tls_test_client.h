@@ -16,10 +16,22 @@
 
 namespace sock_test {
 
+// A session kept from a connection, to offer the server on another one.
+struct TlsSavedSession {
+  TlsSavedSession() { mbedtls_ssl_session_init(&session); }
+  ~TlsSavedSession() { mbedtls_ssl_session_free(&session); }
+  TlsSavedSession(const TlsSavedSession&) = delete;
+  TlsSavedSession& operator=(const TlsSavedSession&) = delete;
+
+  mbedtls_ssl_session session;
+};
+
 struct TlsClientOffer {
   int min_minor_version = MBEDTLS_SSL_MINOR_VERSION_3;  // 1: TLS 1.0, 2: TLS 1.1, 3: TLS 1.2
   int max_minor_version = MBEDTLS_SSL_MINOR_VERSION_3;
   std::vector<int> cipher_suites;  // empty: the library's defaults
+  bool session_tickets = true;     // false: asks for none, so the server caches the session
+  const TlsSavedSession* session = nullptr;  // offered for resumption
 };
 
 // The test certificate's file.
@@ -39,6 +51,13 @@ class TlsTestClient {
   // Reads plaintext until the server's close notification or the end of the connection; what
   // came, and how the connection ended (orderly: a close notification, then the stream's end).
   Received ReadToEnd();
+
+  // After the handshake: the session, for a later connection.
+  bool SaveSession(TlsSavedSession& saved) const {
+    return mbedtls_ssl_get_session(&ssl_, &saved.session) == 0;
+  }
+  // After the handshake: whether it resumed `offered` (a full handshake makes a new secret).
+  bool Resumed(const TlsSavedSession& offered) const;
 
   std::string Version() const { return mbedtls_ssl_get_version(&ssl_); }
   std::string CipherSuite() const { return mbedtls_ssl_get_ciphersuite(&ssl_); }

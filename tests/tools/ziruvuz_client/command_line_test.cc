@@ -34,6 +34,15 @@ TEST(CommandLineTest, ModesAndRequestFiles) {
   CommandLine defaults;
   ASSERT_TRUE(ParseCommandLine({"--send", "10.0.0.5:1", "r"}, defaults, error)) << error;
   EXPECT_EQ(defaults.timeout.count(), 20000);
+  EXPECT_EQ(defaults.repeat, 1);
+  EXPECT_FALSE(defaults.verbose);
+
+  CommandLine repeated;
+  ASSERT_TRUE(
+      ParseCommandLine({"--send", "h:1", "--repeat", "1000", "--verbose", "r"}, repeated, error))
+      << error;
+  EXPECT_EQ(repeated.repeat, 1000);
+  EXPECT_TRUE(repeated.verbose);
 
   EXPECT_FALSE(defaults.tls);
   struct {
@@ -119,9 +128,15 @@ TEST(CommandLineTest, FaultsAreNamed) {
       {{"--send", "h:1", "--timeout", "0", "r"}, "--timeout wants a number of seconds above 0"},
       {{"--send", "h:1", "--timeout", "5s", "r"}, "not '5s'"},
       {{"--local", "d", "--timeout", "5", "r"}, "--timeout goes only with --send"},
+      {{"--send", "h:1", "--repeat", "0", "r"}, "--repeat wants a count from 1 to 1000, not '0'"},
+      {{"--send", "h:1", "--repeat", "1001", "r"}, "not '1001'"},
+      {{"--send", "h:1", "--repeat", "-2", "r"}, "not '-2'"},
+      {{"--send", "h:1", "--repeat", "3x", "r"}, "not '3x'"},
+      {{"--local", "d", "--repeat", "2", "r"}, "--repeat and --verbose go only with --send"},
+      {{"--local", "d", "--verbose", "r"}, "--repeat and --verbose go only with --send"},
       {{"--local", "d"}, "no request: give a REQUESTFILE or an action"},
       {{"--local", "d", "r", "s"}, "unexpected argument 's'"},
-      {{"--local", "d", "--verbose", "r"}, "unknown option --verbose"},
+      {{"--local", "d", "--quiet", "r"}, "unknown option --quiet"},
       {{"--local", "d", "r", "--user"}, "--user needs a value"},
       {{"--local", "d", "--local", "e", "r"}, "--local is given twice"},
       {{"--local", "d", "statement", "101"}, "statement needs both --user and --password"},

@@ -1,14 +1,19 @@
 // ziruvuz-client --send --tls against a small TLS server inside the test: the request goes only
 // to a server whose certificate checks out (or with --insecure, which says so), and a server
-// that speaks no TLS is a clear failure within the time allowed.
+// that speaks no TLS is a clear failure within the time allowed. Against the socket component's
+// TLS listener, repeated sends resume the first connection's session.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/sockets/component.h"
+#include "tests/platform/sockets/socket_test_support.h"
 #include "tests/support/loopback.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -141,6 +146,67 @@ TEST_F(ClientTlsTest, APlainServerIsAClearFailureWithinTheTimeout) {
                         listener.Endpoint();
     EXPECT_NE(run.err.find(failure), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+  }
+}
+
+// --repeat sends the request on a new connection each time; each offers the session of the one
+// before, and the server resumes it, as --verbose says.
+TEST_F(ClientTlsTest, RepeatedSendsResumeTheSession) {
+  using namespace std::chrono_literals;
+  constexpr intptr_t kWindow = 1;
+  constexpr uint32_t kConnect = 2, kData = 3, kEnd = 4;
+  sock_test::StartEventLoop();
+  sock_test::Posted().clear();
+  std::unique_ptr<sock::Component> server = sock::MakeComponent(10, 1);
+  ASSERT_TRUE(server);
+  server->SetPoster(&sock_test::RecordPost);
+  int32_t failure = 0;
+  const int32_t port = sock_test::FreeLoopbackPort();
+  const int32_t listener = server->Server(
+      "127.0.0.1", port, 5,
+      sock::TlsCredentials::Load(kTls + "server.pem", kTls + "server.key", &failure));
+  ASSERT_EQ(server->ConnectMessage(kWindow, listener, kConnect), 0) << failure;
+
+  auto run = std::async(std::launch::async, [&] {
+    return Send("127.0.0.1:" + std::to_string(port),
+                {"--ca", kTls + "server.pem", "--repeat", "3", "--verbose"});
+  });
+  // Answers each whole request and closes its connection, until the client has ended.
+  std::map<int32_t, std::string> requests;
+  while (sock_test::PumpUntil([&] {
+    return !sock_test::Posted().empty() || run.wait_for(0s) == std::future_status::ready;
+  })) {
+    if (sock_test::Posted().empty()) break;
+    const sock_test::PostedMessage message = sock_test::Posted().front();
+    sock_test::Posted().pop_front();
+    const auto handle = static_cast<int32_t>(message.wparam);
+    if (message.message == kConnect) {
+      const int32_t accepted = server->AcceptConnect(port);
+      if (accepted < 0) continue;
+      server->DataMessage(kWindow, accepted, kData);
+      server->PeerEndMessage(kWindow, accepted, kEnd);
+    } else if (message.message == kData) {
+      char piece[4096];
+      const int32_t count = server->GetData(handle, piece, sizeof piece);
+      std::string& request = requests[handle];
+      if (count > 0) request.append(piece, static_cast<size_t>(count));
+      if (request.size() < kRequest.size()) continue;
+      EXPECT_EQ(request, kRequest);
+      server->PutData(handle, kReply.data(), static_cast<int32_t>(kReply.size()));
+      server->Close(handle);
+      requests.erase(handle);
+    } else if (message.message == kEnd) {
+      server->Close(handle);
+      requests.erase(handle);
+    }
+  }
+  const testing_support::ClientRun result = run.get();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kReply + kReply + kReply);
+  for (const char* said :
+       {"ziruvuz-client: connection 1: full handshake, ", "ziruvuz-client: connection 2: resumed, ",
+        "ziruvuz-client: connection 3: resumed, "}) {
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
   }
 }
 
