@@ -172,4 +172,9 @@ int IntOption(int argc, char** argv, const char* name, int fallback) {
   return fallback;
 }
 
+double Percentile(const std::vector<double>& sorted, double share) {
+  const auto at = static_cast<size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[at];
+}
+
 }  // namespace hostile

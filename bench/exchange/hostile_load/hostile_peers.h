@@ -5,6 +5,7 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace hostile {
 
@@ -34,5 +35,8 @@ std::string Exchange(int port, const std::string& request, std::chrono::seconds 
 
 // The number after `name` on the command line, or `fallback`.
 int IntOption(int argc, char** argv, const char* name, int fallback);
+
+// The value at `share` (0 to 1) of `sorted`, which holds one at least: 0.5 the median.
+double Percentile(const std::vector<double>& sorted, double share);
 
 }  // namespace hostile

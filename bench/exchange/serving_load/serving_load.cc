@@ -29,14 +29,10 @@ namespace {
 using namespace std::chrono_literals;
 using bench_support::DemoAction;
 using hostile::Clock;
+using hostile::Percentile;
 
 constexpr auto kReplyLimit = 300s;
 constexpr int kMaxRequests = 5000;
-
-double Percentile(const std::vector<double>& sorted, double share) {
-  const auto at = static_cast<size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[at];
-}
 
 std::optional<DemoAction> ActionOption(int argc, char** argv) {
   const char* name = "getinfo";

@@ -43,6 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using hostile::Clock;
+using hostile::Percentile;
 
 constexpr int kClients = 10;
 constexpr int kFloodClients = 4;
@@ -50,11 +51,6 @@ constexpr auto kProbeEvery = 300ms;
 constexpr auto kReplyLimit = 30s;
 constexpr const char* kProbeAddress = "127.0.0.1";
 constexpr const char* kFloodAddress = "127.0.0.2";
-
-double Percentile(const std::vector<double>& sorted, double share) {
-  const auto at = static_cast<size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[at];
-}
 
 // One client's way to the server: plain text, or TLS offering back the session it kept.
 class Client {
